@@ -1,0 +1,13 @@
+// mkdata.h -- the game-data generator: every texture, picture, model, sound and level
+#pragma once
+
+#include <string>
+
+// Each writes its folder under outDir (which exists) and returns false, after saying why on
+// standard error, if something could not be made.
+bool makeTextures(const std::string& outDir);
+bool makeGraphics(const std::string& outDir);
+bool makeModels(const std::string& outDir);
+bool makeSounds(const std::string& outDir);
+// Levels are made from the text grids in dataDir/levels.
+bool makeMaps(const std::string& dataDir, const std::string& outDir);

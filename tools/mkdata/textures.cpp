@@ -1,0 +1,7 @@
+// textures.cpp -- generator for the game's textures
+#include "mkdata.h"
+
+bool makeTextures(const std::string& /*outDir*/)
+{
+    return true;
+}
