@@ -1,0 +1,86 @@
+// cMesh.h -- one rigid, optionally animated triangle mesh with its binary ".m" record
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+
+struct cVec3 {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+
+    cVec3() = default;
+    cVec3(float vx, float vy, float vz) : x(vx), y(vy), z(vz) {}
+};
+
+// One face: the three corners A, B, C (positions, normals or texture coordinates).
+struct cFace {
+    cVec3 v[3];
+};
+
+struct cAnimFrame {
+    cVec3 position;     // the object's position at this frame
+    cVec3 axis;         // rotation axis of this frame's sample
+    float angle = 0.0f; // rotation angle of this frame's sample, degrees
+    float matrix[16] = {}; // complete placement, column-major, from buildFrameMatrices
+};
+
+class cMesh {
+public:
+    static constexpr int kNameSize = 32;
+    // Limits a ".m" record or an import may declare; larger counts are treated as corrupt.
+    static constexpr int kMaxFaces = 1000000;
+    static constexpr int kMaxFrames = 100000;
+
+    cMesh();
+    ~cMesh();
+    cMesh(const cMesh&) = delete;
+    cMesh& operator=(const cMesh&) = delete;
+
+    // Frees every array; counts and the active frame become 0. Name and placement are kept.
+    void reset();
+    // reset, then room for the vertices, faces and (when frames > 0) animation frames.
+    // False when frames <= 0 or the arrays cannot be allocated.
+    bool allocate(int vertexCount, int faceCount, int frames);
+    void allocateShadowVolume();
+
+    // Builds the mesh from a 3ds Max ASCII export: the node called nodeName, or, when nodeName is
+    // null, geometry object number objectIndex (0 for the first).
+    bool loadFromAse(const char* fileName, int8_t objectIndex, const char* nodeName);
+
+    bool saveToBinFile(std::ostream& out);
+    bool loadFromBinFile(std::istream& in);
+    bool saveToFile(const char* fileName);
+
+    // Computes every animation frame's placement matrix (no GL context needed).
+    void buildFrameMatrices();
+
+    // Draws the faces; a negative frame makes the mesh show and advance its own frame.
+    void draw(int frame);
+    // As draw, with the texture coordinates on texture units 1 and 0.
+    void drawTwoUnits(int frame);
+    // Builds and draws the shadow volume cast from a point light; model is row-major with the
+    // translation in elements 3, 7 and 11.
+    void drawShadowVolume(float lightX, float lightY, float lightZ, const float model[16]);
+
+    cVec3* m_vertex = nullptr;
+    int m_vertexCount = 0;
+    float (*m_shadowVolume)[4] = nullptr;
+    int m_shadowCapacity = 0;
+    cFace* m_face = nullptr;
+    cFace* m_faceTransformed = nullptr;
+    int m_faceCount = 0;
+    cVec3* m_faceNormal = nullptr;
+    cFace* m_tface = nullptr;
+    cFace* m_normal = nullptr;
+    cAnimFrame* m_anim = nullptr;
+    int m_frames = 0;
+    int m_frameMin = 0;
+    int m_frameMax = 0;
+    int m_activeFrame = 0;
+    char m_name[kNameSize] = {};
+    float m_m[16] = {};
+    cVec3 m_position;
+    cVec3 m_rot;
+    float m_rotAngle = 0.0f;
+};

@@ -1,0 +1,35 @@
+// cMeshCont.h -- every mesh of the game: body parts in four levels of detail, the flame, the trees
+#pragma once
+
+#include "assets/cMesh.h"
+
+class cMeshCont {
+public:
+    static constexpr int kLodCount = 4;
+    static constexpr int kTreeKinds = 3;
+
+    struct cTreeModel {
+        cMesh m_stem;
+        cMesh m_top;
+    };
+
+    cMeshCont();
+    ~cMeshCont();
+    cMeshCont(const cMeshCont&) = delete;
+    cMeshCont& operator=(const cMeshCont&) = delete;
+
+    // Reads the ".m" caches or imports the ASE files, then rewrites the caches. Always true.
+    bool load();
+
+    cMesh m_head[kLodCount];
+    cMesh m_leftHand[kLodCount];
+    cMesh m_rightHand[kLodCount];
+    cMesh m_pistol[kLodCount];
+    cMesh m_leftFoot[kLodCount];
+    cMesh m_rightFoot[kLodCount];
+    cMesh m_bazookaOn[kLodCount];
+    cMesh m_bazookaOff[kLodCount];
+    cMesh m_flame;
+    cTreeModel m_tree[kTreeKinds];
+    const char* m_aseFile[kLodCount] = {};
+};
