@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -364,7 +365,7 @@ TEST_F(Sound, CommandLayerOpensPlaysAndClosesAliases)
     writeWav(m_dir.file("sounds/with space.wav"), 0.5);
     const std::string big = m_dir.file("sounds/big.wav");
     writeWav(big, 0.1);
-    std::filesystem::resize_file(big, 17u << 20);
+    std::filesystem::resize_file(big, 5u << 20);
     testutil::writeFile(m_dir.file("sounds/empty.wav"), {});
 
     EXPECT_EQ(sendSoundCommand("OPEN \"sounds/with space.wav\" ALIAS Spaced"), kSoundOk);
@@ -389,6 +390,16 @@ TEST_F(Sound, CommandLayerOpensPlaysAndClosesAliases)
     EXPECT_EQ(soundAliasCount(), 0);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
     EXPECT_EQ(sendSoundCommand("close all"), kSoundOk);
+}
+
+TEST_F(Sound, OpenAudioLeavesCtrlCAndTerminationToTheProcess)
+{
+    ASSERT_EQ(sendSoundCommand("open sounds/roger.wav alias a"), kSoundOk);
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction current;
+        ASSERT_EQ(sigaction(sig, nullptr, &current), 0);
+        EXPECT_EQ(current.sa_handler, SIG_DFL) << "signal " << sig;
+    }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t kMaxCommandLength = 1024;          // longer commands are refused
 constexpr size_t kMaxAliasLength = 64;              // characters
-constexpr long kMaxSoundFileBytes = 16L << 20;      // larger files are not loaded
+constexpr long kMaxSoundFileBytes = 4L << 20;       // larger files are not loaded
 constexpr int kMixFrequency = 44100;                // Hz
 constexpr int kMixOutputChannels = 2;               // stereo
 constexpr int kMixChunkSize = 1024;                 // sample frames per mixing buffer
@@ -93,8 +93,11 @@ bool openDevice()
 {
     if (g_device)
         return true;
-    // SDL's own log would break into our log lines; our results say what failed.
+    // SDL's own log would break into our log lines; our results say what failed. Its handlers
+    // for Ctrl+C would only queue events nobody reads, so the process keeps the default ones.
+    // (SDL forgets both settings when it quits, so they are made before every start.)
     SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, SDL_NUM_LOG_PRIORITIES);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         quitSdlIfUnused();
         return false;
