@@ -31,6 +31,8 @@ struct Device {
     std::vector<Alias> aliases;
 };
 
+// Owned here, made by openDevice and freed by closeDevice. A plain pointer, not a static object,
+// so that close commands sent by destructors that run after exit still find a valid state.
 Device* g_device = nullptr;
 bool g_exitHookSet = false;
 SoundCommandObserver g_observer;
