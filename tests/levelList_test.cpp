@@ -47,7 +47,8 @@ TEST(LevelList, EntriesInByteOrderWithoutHiddenNames)
 {
     TempDir dir;
     testutil::makeDir(dir.file("maps"));
-    for (const char* name : {"b.bmp", "a.bmp", ".hidden.bmp", "C.bmp", "10.bmp", "2.bmp", "notes.txt"})
+    for (const char* name :
+         {"b.bmp", "a.bmp", ".hidden.bmp", "C.bmp", "10.bmp", "2.bmp", "notes.txt"})
         testutil::writeTextFile(dir.file("maps/") + name, "x");
     testutil::makeDir(dir.file("maps/sub"));
     testutil::makeDir(dir.file("maps/.git"));

@@ -36,7 +36,8 @@ inline void fill(cImage& image, const std::vector<std::string>& rows)
 // A map of w x h cells of one kind.
 inline std::vector<std::string> uniform(int w, int h, char kind)
 {
-    return std::vector<std::string>(static_cast<size_t>(h), std::string(static_cast<size_t>(w), kind));
+    const std::string row(static_cast<size_t>(w), kind);
+    return std::vector<std::string>(static_cast<size_t>(h), row);
 }
 
 }  // namespace testmaps

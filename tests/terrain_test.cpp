@@ -281,7 +281,8 @@ TEST_P(TerrainQuery, HeightAndTypeOfTheCellUnderAPoint)
     int expectedType = cTerrain::kOutside;
     if (c.cellX >= 0) {
         expectedType = terrain.getTypes()[c.cellY * 4 + c.cellX];
-        const float* f = expectedType == cTerrain::kWater ? terrain.getWater() : terrain.getHeights();
+        const bool water = expectedType == cTerrain::kWater;
+        const float* f = water ? terrain.getWater() : terrain.getHeights();
         const int v = vertex(c.cellX, c.cellY);
         expectedHeight = (f[v] + f[v + 1] + f[v + 5] + f[v + 6]) / 4.0f;
     }
@@ -510,7 +511,8 @@ TEST_F(TerrainTest, TooLargeMapFailsCleanly)
                       std::pair<int, int>{1, cTerrain::kMaxMapSide + 1}}) {
         cImage big(size.first, size.second);
         EXPECT_FALSE(terrain.generate(big));
-        EXPECT_NE(terrain.getError().find(std::to_string(cTerrain::kMaxMapSide + 1)), std::string::npos)
+        const std::string tooBig = std::to_string(cTerrain::kMaxMapSide + 1);
+        EXPECT_NE(terrain.getError().find(tooBig), std::string::npos)
             << terrain.getError();
         EXPECT_NE(terrain.getError().find("limit"), std::string::npos);
         expectNoMap(terrain);

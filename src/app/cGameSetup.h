@@ -19,7 +19,7 @@ public:
     cGameSetup(const cGameSetup&) = delete;
     cGameSetup& operator=(const cGameSetup&) = delete;
 
-    // Once per level start: logs the heading, switches all six on and creates a fresh minimap texture.
+    // Once per level start: logs the heading, switches all six on, creates a fresh minimap texture.
     void init();
 
     void setLifeMeters(bool on);
