@@ -1,6 +1,7 @@
 // terrain_test.cpp -- terrain generation from map pictures, lake beds, trees, queries and waves
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
