@@ -1,0 +1,412 @@
+// terrainDraw_test.cpp -- the ground, trees, shadow volumes and water drawn in the real GL context
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "app/cGameSetup.h"
+#include "assets/cMeshCont.h"
+#include "platform/gameRandom.h"
+#include "support/glContext.h"
+#include "terrain/cTerrain.h"
+#include "terrainTestMaps.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// A flat square face lo..hi in x and y at height z, facing up, drawn with an identity frame.
+void makeSquare(cMesh& mesh, float lo, float hi, float z)
+{
+    ASSERT_TRUE(mesh.allocate(6, 2, 1));
+    const cVec3 a(lo, lo, z), b(hi, lo, z), c(hi, hi, z), d(lo, hi, z);
+    mesh.m_face[0].v[0] = a;
+    mesh.m_face[0].v[1] = b;
+    mesh.m_face[0].v[2] = c;
+    mesh.m_face[1].v[0] = a;
+    mesh.m_face[1].v[1] = c;
+    mesh.m_face[1].v[2] = d;
+    for (int i = 0; i < 2; ++i)
+        mesh.m_faceNormal[i] = cVec3(0, 0, 1);
+    for (int i = 0; i < 16; ++i)
+        mesh.m_anim[0].matrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    mesh.allocateShadowVolume();
+}
+
+class TerrainDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(testgl::available());
+        testgl::resetState();
+        // Every tree kind: a stem square 0.1..0.9 of its cell, a top square 0.3..0.7 above it.
+        for (auto& tree : meshes.m_tree) {
+            makeSquare(tree.m_stem, 0.1f, 0.9f, 1.0f);
+            makeSquare(tree.m_top, 0.3f, 0.7f, 2.0f);
+        }
+        terrain.setSetup(&setup);
+        terrain.setMeshes(&meshes);
+    }
+
+    void TearDown() override
+    {
+        const float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_BLEND);
+    }
+
+    void build(const Rows& rows, uint32_t seed = 99)
+    {
+        testmaps::fill(map, rows);
+        gameSrand(seed);
+        ASSERT_TRUE(terrain.generate(map));
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, terrain.getWidth(), 0, terrain.getHeight(), -20, 20);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+
+    // Lighting with only a white ambient term: a surface shows exactly its material colour.
+    void materialColoursOnly()
+    {
+        const float ambient[4] = {1, 1, 1, 1};
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+        for (int i = 0; i < 8; ++i)
+            glDisable(GL_LIGHT0 + i);
+        glEnable(GL_LIGHTING);
+    }
+
+    // The pixel over map point (x, y).
+    testgl::Rgba at(float x, float y) const
+    {
+        return testgl::readPixel(static_cast<int>(x / terrain.getWidth() * testgl::kWidth),
+                                 static_cast<int>(y / terrain.getHeight() * testgl::kHeight));
+    }
+    static bool blank(const testgl::Rgba& p) { return p.r == 0 && p.g == 0 && p.b == 0; }
+
+    // Trees of a sparse forest: every third cell in both directions.
+    Rows sparseForest(int size) const
+    {
+        Rows rows = testmaps::uniform(size, size, '.');
+        for (int y = 0; y < size; y += 3)
+            for (int x = 0; x < size; x += 3)
+                rows[y][x] = 'F';
+        return rows;
+    }
+
+    cGameSetup setup;
+    cMeshCont meshes;
+    cTerrain terrain;
+    cImage map;
+};
+
+void expectColour(const testgl::Rgba& p, int r, int g, int b, const char* what)
+{
+    EXPECT_NEAR(p.r, r, 2) << what;
+    EXPECT_NEAR(p.g, g, 2) << what;
+    EXPECT_NEAR(p.b, b, 2) << what;
+}
+
+TEST_F(TerrainDrawTest, GroundListCarriesTheShadesWithoutLighting)
+{
+    build({"...", "...", "..."});
+    terrain.drawGround(nullptr, false);
+    // Unlit, every corner shows (0, shade, 0) with shade 0.6 .. 1.0.
+    for (float y : {0.5f, 1.5f, 2.5f}) {
+        for (float x : {0.5f, 1.5f, 2.5f}) {
+            const testgl::Rgba p = at(x, y);
+            EXPECT_EQ(p.r, 0);
+            EXPECT_EQ(p.b, 0);
+            EXPECT_GE(p.g, 150);
+        }
+    }
+}
+
+TEST_F(TerrainDrawTest, GroundMaterialFollowsThePalette)
+{
+    struct Case {
+        Rows rows;
+        int r, g, b;
+    };
+    for (const Case& c : {Case{{"..", ".."}, 138, 198, 57}, Case{{"..", "S."}, 232, 232, 255}}) {
+        build(c.rows);
+        testgl::resetState();
+        glOrtho(0, 2, 0, 2, -20, 20);
+        materialColoursOnly();
+        terrain.drawGround(nullptr, false);
+        expectColour(at(1.5f, 0.5f), c.r, c.g, c.b, "ground material");
+        TearDown();
+    }
+}
+
+TEST_F(TerrainDrawTest, PlainGroundKeepsTheCurrentMaterial)
+{
+    build({"..", ".."});
+    materialColoursOnly();
+    const float red[4] = {1, 0, 0, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, red);
+    terrain.drawGround(nullptr, true);
+    expectColour(at(0.5f, 1.5f), 255, 0, 0, "plain ground");
+}
+
+TEST_F(TerrainDrawTest, NothingIsDrawnWithoutAMap)
+{
+    cTerrain empty;
+    empty.setMeshes(&meshes);
+    const float rect[4] = {-100, -100, 100, 100};
+    const float light[3] = {0, 0, 10};
+    empty.drawGround(nullptr, false);
+    empty.drawTrees(nullptr, light, 1, false);
+    empty.drawTrees(rect, light, 1, true);
+    empty.drawWater(nullptr);
+    empty.drawWater(rect);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    for (int y = 0; y < testgl::kHeight; y += 16)
+        for (int x = 0; x < testgl::kWidth; x += 16)
+            EXPECT_TRUE(blank(testgl::readPixel(x, y)));
+}
+
+TEST_F(TerrainDrawTest, TreesShowTrunkAndTopColours)
+{
+    for (bool snow : {false, true}) {
+        Rows rows = testmaps::uniform(4, 4, 'F');
+        rows[3][0] = snow ? 'S' : '.';
+        build(rows, 7);
+        ASSERT_GT(terrain.getTreeCount(), 0);
+        testgl::resetState();
+        glOrtho(0, 4, 0, 4, -20, 20);
+        materialColoursOnly();
+        terrain.drawTrees(nullptr, nullptr, 1, false);
+        const cTreeInstance& t = terrain.getTrees()[0];
+        expectColour(at(t.x + 0.5f, t.y + 0.5f), snow ? 232 : 58, snow ? 232 : 167,
+                     snow ? 255 : 31, "top");
+        expectColour(at(t.x + 0.15f, t.y + 0.5f), 165, 121, 78, "stem");
+        TearDown();
+    }
+}
+
+TEST_F(TerrainDrawTest, TreesInsideTheRectangleOnly)
+{
+    build(sparseForest(24), 5);
+    const int n = terrain.getTreeCount();
+    ASSERT_GE(n, 6);
+    glColor3f(1, 1, 1);
+    const float rect[4] = {5.5f, 2.5f, 16.5f, 20.0f};
+    terrain.drawTrees(rect, nullptr, 1, false);
+    int inside = 0;
+    for (int i = 0; i < n; ++i) {
+        const cTreeInstance& t = terrain.getTrees()[i];
+        const bool in = t.x >= rect[0] && t.x <= rect[2] && t.y >= rect[1] && t.y <= rect[3];
+        inside += in;
+        EXPECT_EQ(!blank(at(t.x + 0.5f, t.y + 0.5f)), in) << "tree " << i;
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_LT(inside, n);
+}
+
+TEST_F(TerrainDrawTest, TreeOnTheRectanglesBorderIsDrawn)
+{
+    build(sparseForest(12), 5);
+    ASSERT_GT(terrain.getTreeCount(), 0);
+    const cTreeInstance t = terrain.getTrees()[0];
+    struct Case {
+        float rect[4];
+        bool drawn;
+    };
+    const Case cases[] = {
+        {{t.x, t.y, t.x, t.y}, true},                 // a rectangle of one point
+        {{t.x - 1, t.y - 1, t.x, t.y}, true},         // on the upper corner
+        {{t.x, t.y, t.x + 1, t.y + 1}, true},         // on the lower corner
+        {{t.x + 0.01f, t.y, t.x + 1, t.y + 1}, false},
+        {{t.x - 1, t.y - 1, t.x, t.y - 0.01f}, false},
+    };
+    for (const Case& c : cases) {
+        testgl::resetState();
+        glOrtho(0, 12, 0, 12, -20, 20);
+        glColor3f(1, 1, 1);
+        terrain.drawTrees(c.rect, nullptr, 1, false);
+        EXPECT_EQ(!blank(at(t.x + 0.5f, t.y + 0.5f)), c.drawn)
+            << c.rect[0] << " " << c.rect[1] << " " << c.rect[2] << " " << c.rect[3];
+    }
+}
+
+TEST_F(TerrainDrawTest, ShadowVolumesOfEveryStepthTree)
+{
+    build(sparseForest(30), 5);
+    const int n = terrain.getTreeCount();
+    ASSERT_GE(n, 10);
+    const float rect[4] = {-1, -1, 31, 31};
+    for (int step : {3, 1, 4, 0, -2}) {
+        testgl::resetState();
+        glOrtho(0, 30, 0, 30, -20, 20);
+        // A light far above, so each volume covers little more than its tree's own square.
+        const float light[3] = {15, 15, 10000};
+        terrain.drawTrees(rect, light, step, true);
+        const int every = step < 1 ? 1 : step;
+        for (int i = 0; i < n; ++i) {
+            const cTreeInstance& t = terrain.getTrees()[i];
+            EXPECT_EQ(!blank(at(t.x + 0.5f, t.y + 0.5f)), i % every == 0)
+                << "step " << step << " tree " << i;
+        }
+    }
+}
+
+TEST_F(TerrainDrawTest, ShadowVolumesFillTheStencilLikeTheLevelDoes)
+{
+    build(sparseForest(30), 5);
+    const int n = terrain.getTreeCount();
+    ASSERT_GE(n, 10);
+    const float rect[4] = {0, 0, 30, 30};
+    const float light[3] = {15, 15, 10000};
+    // Ground at the depth far below the trees; z-pass counting of front minus back faces.
+    glEnable(GL_DEPTH_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    terrain.drawGround(nullptr, true);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 0, 0);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    terrain.drawTrees(rect, light, 3, true);
+    glCullFace(GL_FRONT);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+    terrain.drawTrees(rect, light, 3, true);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    for (int i = 0; i < n; ++i) {
+        const cTreeInstance& t = terrain.getTrees()[i];
+        const int sx = static_cast<int>((t.x + 0.5f) / 30 * testgl::kWidth);
+        const int sy = static_cast<int>((t.y + 0.5f) / 30 * testgl::kHeight);
+        EXPECT_EQ(testgl::readStencil(sx, sy) != 0, i % 3 == 0) << "tree " << i;
+    }
+}
+
+TEST_F(TerrainDrawTest, WithoutARectangleEveryTreeIsDrawnNormally)
+{
+    build(sparseForest(24), 5);
+    ASSERT_GE(terrain.getTreeCount(), 2);
+    const float light[3] = {12, 12, 10000};
+    materialColoursOnly();
+    terrain.drawTrees(nullptr, light, 3, true);
+    for (int i = 0; i < terrain.getTreeCount(); ++i) {
+        const cTreeInstance& t = terrain.getTrees()[i];
+        expectColour(at(t.x + 0.5f, t.y + 0.5f), 58, 167, 31, "top of a normally drawn tree");
+    }
+}
+
+TEST_F(TerrainDrawTest, WaterIsBlendedOverTheGround)
+{
+    build({".....", ".WWW.", ".WWW.", "....."});
+    terrain.animateWater(40);
+    terrain.drawGround(nullptr, false);
+    const float points[][2] = {{0.5f, 0.5f}, {1.5f, 1.5f}, {2.5f, 1.5f}, {3.5f, 2.5f},
+                               {2.5f, 2.5f}, {4.5f, 3.5f}};
+    std::vector<testgl::Rgba> ground;
+    for (const auto& pt : points)
+        ground.push_back(at(pt[0], pt[1]));
+    glEnable(GL_LIGHTING);
+    terrain.drawWater(nullptr);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+
+    for (size_t i = 0; i < ground.size(); ++i) {
+        const testgl::Rgba p = at(points[i][0], points[i][1]);
+        const bool lake = terrain.cellTypeAt(points[i][0], points[i][1]) == cTerrain::kWater;
+        if (!lake) {
+            EXPECT_EQ(p.r, ground[i].r) << i;
+            EXPECT_EQ(p.g, ground[i].g) << i;
+            EXPECT_EQ(p.b, ground[i].b) << i;
+            continue;
+        }
+        // 0.8 of (0.2, 0.2, shade) over 0.2 of the ground's (0, green, 0); shore vertices keep
+        // their land shade (0.6 .. 1.0).
+        EXPECT_NEAR(p.r, 41, 2) << i;
+        EXPECT_NEAR(p.g, 41 + 0.2 * ground[i].g, 2) << i;
+        EXPECT_GE(p.b, 0.8 * 0.6 * 255 - 2) << i;
+        EXPECT_LE(p.b, 0.8 * 1.0 * 255 + 2) << i;
+    }
+}
+
+TEST_F(TerrainDrawTest, WaterCoversCellsWhoseCornersAllTouchWater)
+{
+    // The island in the middle has water on every corner; the shore cells do not.
+    build({"WWW..", "W.W..", "WWW.."});
+    glColor3f(0, 0, 0);
+    terrain.drawWater(nullptr);
+    EXPECT_FALSE(blank(at(1.5f, 1.5f)));
+    EXPECT_FALSE(blank(at(0.5f, 0.5f)));
+    EXPECT_TRUE(blank(at(3.5f, 1.5f)));
+    EXPECT_TRUE(blank(at(4.5f, 0.5f)));
+}
+
+TEST_F(TerrainDrawTest, WaterRangeFromTheRectangle)
+{
+    build({"WWWWWWWW", "WWWWWWWW"});
+    struct Case {
+        float rect[4];
+        int x0, x1;  // columns drawn, x1 excluded
+    };
+    const Case cases[] = {
+        {{2.0f, 0.0f, 3.0f, 1.0f}, 2, 4},
+        {{2.7f, -5.0f, 3.2f, 0.5f}, 2, 4},
+        {{-3.0f, -3.0f, 0.5f, 9.0f}, 0, 1},
+        {{6.5f, 0.0f, 100.0f, 1e30f}, 6, 8},
+        {{-1e30f, -1e30f, 1e30f, 1e30f}, 0, 8},
+        {{9.0f, 0.0f, 12.0f, 2.0f}, 0, 0},
+        {{3.0f, 0.0f, -2.0f, 2.0f}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        testgl::resetState();
+        glOrtho(0, 8, 0, 2, -20, 20);
+        terrain.drawWater(c.rect);
+        for (int x = 0; x < 8; ++x) {
+            const bool drawn = x >= c.x0 && x < c.x1;
+            EXPECT_EQ(!blank(at(x + 0.5f, 0.5f)), drawn)
+                << "column " << x << " rect " << c.rect[0] << " .. " << c.rect[2];
+        }
+    }
+    // Rows follow ymin and ymax the same way.
+    testgl::resetState();
+    glOrtho(0, 8, 0, 2, -20, 20);
+    const float rows[4] = {0.0f, 1.0f, 8.0f, 1.9f};
+    terrain.drawWater(rows);
+    EXPECT_TRUE(blank(at(3.5f, 0.5f)));
+    EXPECT_FALSE(blank(at(3.5f, 1.5f)));
+}
+
+TEST_F(TerrainDrawTest, HiddenWaterLeavesTheStateAlone)
+{
+    build({"WW", "WW"});
+    terrain.setShowWater(false);
+    for (bool on : {true, false}) {
+        if (on) {
+            glEnable(GL_BLEND);
+            glEnable(GL_LIGHTING);
+            glBlendFunc(GL_ONE, GL_ONE);
+        } else {
+            glDisable(GL_BLEND);
+            glDisable(GL_LIGHTING);
+            glBlendFunc(GL_ONE, GL_ZERO);
+        }
+        terrain.drawWater(nullptr);
+        EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, on);
+        EXPECT_EQ(glIsEnabled(GL_LIGHTING) == GL_TRUE, on);
+        GLint src = 0, dst = 0;
+        glGetIntegerv(GL_BLEND_SRC, &src);
+        glGetIntegerv(GL_BLEND_DST, &dst);
+        EXPECT_EQ(src, GL_ONE);
+        EXPECT_EQ(dst, on ? GL_ONE : GL_ZERO);
+        EXPECT_TRUE(blank(at(1.0f, 1.0f)));
+    }
+    terrain.setShowWater(true);
+    glDisable(GL_LIGHTING);
+    terrain.drawWater(nullptr);
+    EXPECT_FALSE(blank(at(1.0f, 1.0f)));
+}
+
+}  // namespace
