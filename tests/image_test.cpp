@@ -356,6 +356,12 @@ TEST(Bmp, RejectsWhatItCannotReadAndKeepsTheImage)
 
     cImage img(2, 2);
     EXPECT_FALSE(img.loadBmp(dir.file("missing.bmp").c_str()));
+    EXPECT_EQ(img.getError(), "cannot open file");
+    EXPECT_EQ(img.getWidth(), 2);
+
+    testutil::makeDir(dir.file("folder.bmp"));
+    EXPECT_FALSE(img.loadBmp(dir.file("folder.bmp").c_str()));
+    EXPECT_EQ(img.getError(), "not a regular file");
     EXPECT_EQ(img.getWidth(), 2);
 }
 

@@ -1,6 +1,8 @@
 // cImage.cpp -- RGBA pictures and the 24-bit BMP subset the game reads and writes
 #include "assets/cImage.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -86,6 +88,12 @@ bool cImage::loadBmp(const char* path)
     FilePtr file(std::fopen(path, "rb"));
     if (!file) {
         m_error = "cannot open file";
+        return false;
+    }
+    // A folder opens for reading on Linux but holds no picture.
+    struct stat info;
+    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+        m_error = "not a regular file";
         return false;
     }
     if (std::fseek(file.get(), 0, SEEK_END) != 0) {
