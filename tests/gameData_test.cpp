@@ -1,4 +1,4 @@
-// gameData_test.cpp -- the generated game folder: textures, pictures, sounds and levels as the game reads them
+// gameData_test.cpp -- the generated game folder: textures, pictures, sounds and levels
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,7 +47,8 @@ const cPixel& at(const cImage& img, int x, int y)
 bool sameImage(const cImage& a, const cImage& b)
 {
     return a.getWidth() == b.getWidth() && a.getHeight() == b.getHeight() &&
-           std::equal(a.getData(), a.getData() + static_cast<size_t>(a.getWidth()) * a.getHeight(), b.getData());
+           std::equal(a.getData(), a.getData() + static_cast<size_t>(a.getWidth()) * a.getHeight(),
+                      b.getData());
 }
 
 std::vector<std::string> numbered(const std::string& stem, int count)
@@ -237,7 +238,8 @@ uint32_t le(const std::vector<unsigned char>& b, size_t at, int n)
 TEST(GameSounds, EveryWaveIsSixteenBitPcmAndAudible)
 {
     std::vector<std::vector<unsigned char>> shots;
-    for (const char* name : {"ctsm", "roger", "clear", "laught", "pistol1", "pistol2", "pistol3", "explode"}) {
+    for (const char* name :
+         {"ctsm", "roger", "clear", "laught", "pistol1", "pistol2", "pistol3", "explode"}) {
         SCOPED_TRACE(name);
         const std::string path = kGame + "/sounds/" + name + ".wav";
         ASSERT_TRUE(testutil::fileExists(path));
@@ -322,8 +324,8 @@ LevelFacts examine(const cImage& map)
         const int i = stack.back();
         stack.pop_back();
         const int x = i % f.width, y = i / f.width;
-        const int next[4] = {x > 0 ? i - 1 : -1, x + 1 < f.width ? i + 1 : -1, y > 0 ? i - f.width : -1,
-                             y + 1 < f.height ? i + f.width : -1};
+        const int next[4] = {x > 0 ? i - 1 : -1, x + 1 < f.width ? i + 1 : -1,
+                             y > 0 ? i - f.width : -1, y + 1 < f.height ? i + f.width : -1};
         for (int j : next)
             if (j >= 0 && !seen[j] && land(j)) {
                 seen[j] = 1;
@@ -447,7 +449,8 @@ TEST(LevelGenerator, ConvertsGridsAndNamesEveryFaultyOne)
         {"d-nostart.txt", "#\n.E..\n....\n", "d-nostart.txt:2: no squad start"},
         {"e-twostarts.txt", "S...\n....\n..S.\n", "e-twostarts.txt:3: second squad start"},
         {"f-snow.txt", "S...\n.*..\n", "f-snow.txt:2: snow marker"},
-        {"g-walled.txt", "S.TTT\n..TET\n..TTT\n", "g-walled.txt:2: enemy in column 4 cannot be reached"},
+        {"g-walled.txt", "S.TTT\n..TET\n..TTT\n",
+         "g-walled.txt:2: enemy in column 4 cannot be reached"},
         {"h-gap.txt", "S...\n\n....\n", "h-gap.txt:2: blank line inside the grid"},
     };
     for (const auto& g : grids)
@@ -473,7 +476,8 @@ TEST(LevelGenerator, ConvertsGridsAndNamesEveryFaultyOne)
     ASSERT_EQ(tiny.getWidth(), 4);
     ASSERT_EQ(tiny.getHeight(), 3);
     const cPixel plain = at(tiny, 1, 2);
-    EXPECT_TRUE(plain != kBlack && plain != kBlue && plain != kRed && plain != kGreen && plain != kWhite);
+    EXPECT_TRUE(plain != kBlack && plain != kBlue && plain != kRed && plain != kGreen &&
+                plain != kWhite);
     const cPixel expected[3][4] = {{plain, plain, kBlue, plain},    // BMP row 0: "..~."
                                    {kRed, plain, plain, kGreen},    // "E..S"
                                    {kWhite, plain, kBlack, kBlue}}; // "*.T~"

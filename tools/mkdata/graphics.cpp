@@ -125,7 +125,8 @@ cCanvas makeCornPoppy()
                 const float t = y / horizon;
                 col = mix(rgb(70, 130, 215), rgb(190, 220, 245), t);
                 const float cloud = fractalNoise(x / 96.0f, y / 40.0f, 8, 5, 301);
-                const float amount = std::clamp((cloud - 0.55f) * 4.0f, 0.0f, 1.0f) * (1.0f - t * 0.6f);
+                const float amount =
+                    std::clamp((cloud - 0.55f) * 4.0f, 0.0f, 1.0f) * (1.0f - t * 0.6f);
                 col = mix(col, rgb(255, 255, 255), amount);
             } else {
                 const float t = (y - horizon) / (n - horizon);
@@ -147,7 +148,8 @@ cCanvas makeCornPoppy()
     for (int i = 0; i < 70; ++i) {
         const float x = rnd.range(0, n);
         const float r = rnd.range(5, 11);
-        c.fillEllipse(x, horizon - r * 0.6f, r, r * 0.8f, scaled(rgb(60, 110, 60), rnd.range(0.8f, 1.1f)));
+        c.fillEllipse(x, horizon - r * 0.6f, r, r * 0.8f,
+                      scaled(rgb(60, 110, 60), rnd.range(0.8f, 1.1f)));
     }
     c.fillRect(0, horizon - 2, n, n, rgb(214, 184, 92));
     // Wheat stalks, thicker towards the front.
@@ -159,7 +161,8 @@ cCanvas makeCornPoppy()
         const float lean = rnd.range(-0.25f, 0.25f) * len;
         const cColor straw = scaled(rgb(235, 200, 110), rnd.range(0.75f, 1.1f));
         c.stroke({{x, y}, {x + lean, y - len}}, 0.6f + 1.4f * depth, straw, 0.8f);
-        c.fillEllipse(x + lean, y - len, 0.8f + 1.5f * depth, 2.0f + 4.0f * depth, scaled(straw, 0.9f));
+        c.fillEllipse(x + lean, y - len, 0.8f + 1.5f * depth, 2.0f + 4.0f * depth,
+                      scaled(straw, 0.9f));
     }
     // Poppies and cornflowers, larger in front.
     for (int i = 0; i < 420; ++i) {
@@ -168,12 +171,14 @@ cCanvas makeCornPoppy()
         const float x = rnd.range(0, n);
         const float r = 1.2f + 10.0f * depth * rnd.range(0.7f, 1.1f);
         const bool poppy = rnd.unit() < 0.78f;
-        c.stroke({{x, y + r * 3.5f}, {x + rnd.range(-2, 2), y}}, 0.5f + r * 0.15f, rgb(70, 120, 40));
+        c.stroke({{x, y + r * 3.5f}, {x + rnd.range(-2, 2), y}}, 0.5f + r * 0.15f,
+                 rgb(70, 120, 40));
         if (poppy) {
             const cColor red = scaled(rgb(225, 30, 25), rnd.range(0.85f, 1.1f));
             for (int p = 0; p < 4; ++p) {
                 const float a = p * kPi / 2.0f + rnd.range(0, 0.5f);
-                c.fillEllipse(x + std::cos(a) * r * 0.45f, y + std::sin(a) * r * 0.35f, r * 0.62f, r * 0.5f, red);
+                c.fillEllipse(x + std::cos(a) * r * 0.45f, y + std::sin(a) * r * 0.35f, r * 0.62f,
+                              r * 0.5f, red);
             }
             c.fillEllipse(x, y, r * 0.25f, r * 0.22f, rgb(30, 20, 25));
         } else {
@@ -201,14 +206,17 @@ cCanvas makeGrenadeIcon()
     c.fillEllipse(cx + 1, cy + 9.5f, 8.0f, 1.5f, rgb(20, 45, 46));  // shadow
     c.fillEllipse(cx, cy, 8.0f, 9.0f, rgb(78, 100, 48));
     for (float dx : {-4.0f, 0.0f, 4.0f})
-        c.stroke(curve({cx + dx, cy - 8.5f}, {cx + dx * 1.5f, cy}, {cx + dx, cy + 8.5f}), 0.9f, rgb(45, 60, 28));
+        c.stroke(curve({cx + dx, cy - 8.5f}, {cx + dx * 1.5f, cy}, {cx + dx, cy + 8.5f}), 0.9f,
+                 rgb(45, 60, 28));
     c.stroke({{cx - 7.5f, cy}, {cx + 7.5f, cy}}, 0.9f, rgb(45, 60, 28));
     c.fillEllipse(cx - 3.0f, cy - 3.5f, 2.5f, 3.0f, rgb(150, 175, 100), 0.8f);
     c.fillRect(cx - 3.0f, cy - 13.0f, cx + 3.0f, cy - 8.0f, rgb(170, 170, 160));
-    c.stroke({{cx + 2.5f, cy - 12.0f}, {cx + 6.5f, cy - 10.0f}, {cx + 8.5f, cy - 2.0f}}, 1.6f, rgb(200, 200, 190));
-    c.fillDistance(cx - 10, cy - 16, cx - 2, cy - 8, rgb(230, 210, 90), 1.0f, [=](float x, float y) {
-        return std::fabs(std::hypot(x - (cx - 5.5f), y - (cy - 12.0f)) - 3.0f) - 0.7f;
-    });
+    c.stroke({{cx + 2.5f, cy - 12.0f}, {cx + 6.5f, cy - 10.0f}, {cx + 8.5f, cy - 2.0f}}, 1.6f,
+             rgb(200, 200, 190));
+    c.fillDistance(
+        cx - 10, cy - 16, cx - 2, cy - 8, rgb(230, 210, 90), 1.0f, [=](float x, float y) {
+            return std::fabs(std::hypot(x - (cx - 5.5f), y - (cy - 12.0f)) - 3.0f) - 0.7f;
+        });
     return c;
 }
 

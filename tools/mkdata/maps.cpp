@@ -41,6 +41,14 @@ struct Grid {
     std::vector<int> lineOf;        // file line number of each row
 };
 
+// A character as an error message shows it: 'X', or its code when it is not printable.
+std::string describe(char c)
+{
+    if (c >= 32 && c < 127)
+        return std::string("'") + c + "'";
+    return "code " + std::to_string(static_cast<unsigned char>(c));
+}
+
 // Reads and checks one grid; on a fault prints "file:line: why" and returns false.
 bool parseGrid(const std::string& path, Grid& grid)
 {
@@ -73,8 +81,8 @@ bool parseGrid(const std::string& path, Grid& grid)
         if (grid.rows.empty())
             grid.width = static_cast<int>(text.size());
         else if (static_cast<int>(text.size()) != grid.width)
-            return fail(line, "row has " + std::to_string(text.size()) + " cells, the first row has " +
-                                  std::to_string(grid.width));
+            return fail(line, "row has " + std::to_string(text.size()) +
+                                  " cells, the first row has " + std::to_string(grid.width));
         if (grid.width > kMaxSide || static_cast<int>(grid.rows.size()) >= kMaxSide)
             return fail(line, "grid larger than " + std::to_string(kMaxSide) + " cells a side");
         for (size_t col = 0; col < text.size(); ++col) {
@@ -87,12 +95,11 @@ bool parseGrid(const std::string& path, Grid& grid)
                 startLine = line;
             } else if (c == '*') {
                 if (!grid.rows.empty() || col != 0)
-                    return fail(line, "snow marker '*'" + where + ": it belongs only in the top-left cell");
+                    return fail(line, "snow marker '*'" + where +
+                                          ": it belongs only in the top-left cell");
             } else if (c != '.' && c != 'T' && c != '~' && c != 'E') {
-                const bool printable = c >= 32 && c < 127;
-                return fail(line, std::string("unknown character ") +
-                                      (printable ? std::string("'") + c + "'" : "code " + std::to_string(static_cast<unsigned char>(c))) +
-                                      where + " (legend: . T ~ E S *)");
+                return fail(line, "unknown character " + describe(c) + where +
+                                      " (legend: . T ~ E S *)");
             }
         }
         grid.rows.push_back(text);
@@ -188,12 +195,14 @@ bool makeMaps(const std::string& dataDir, const std::string& outDir)
         if (it->path().extension() == kGridExtension && it->is_regular_file(ec))
             sources.push_back(it->path());
     if (ec) {
-        std::fprintf(stderr, "kobbs_mkdata: cannot list %s: %s\n", levelDir.c_str(), ec.message().c_str());
+        std::fprintf(stderr, "kobbs_mkdata: cannot list %s: %s\n", levelDir.c_str(),
+                     ec.message().c_str());
         return false;
     }
     std::sort(sources.begin(), sources.end());
     if (sources.empty()) {
-        std::fprintf(stderr, "kobbs_mkdata: no level grids (*%s) in %s\n", kGridExtension, levelDir.c_str());
+        std::fprintf(stderr, "kobbs_mkdata: no level grids (*%s) in %s\n", kGridExtension,
+                     levelDir.c_str());
         return false;
     }
 

@@ -79,8 +79,10 @@ float valueNoise(float x, float y, int period, uint32_t seed)
     const float fy = smooth(y - iy);
     const int x0 = wrap(ix, period), x1 = wrap(ix + 1, period);
     const int y0 = wrap(iy, period), y1 = wrap(iy + 1, period);
-    const float top = latticeValue(x0, y0, seed) + (latticeValue(x1, y0, seed) - latticeValue(x0, y0, seed)) * fx;
-    const float bottom = latticeValue(x0, y1, seed) + (latticeValue(x1, y1, seed) - latticeValue(x0, y1, seed)) * fx;
+    const float top =
+        latticeValue(x0, y0, seed) + (latticeValue(x1, y0, seed) - latticeValue(x0, y0, seed)) * fx;
+    const float bottom =
+        latticeValue(x0, y1, seed) + (latticeValue(x1, y1, seed) - latticeValue(x0, y1, seed)) * fx;
     return top + (bottom - top) * fy;
 }
 
@@ -267,7 +269,8 @@ bool saveImage(const cImage& img, const std::string& path)
 {
     if (img.saveBmp(path.c_str()))
         return true;
-    std::fprintf(stderr, "kobbs_mkdata: cannot write %s: %s\n", path.c_str(), img.getError().c_str());
+    std::fprintf(stderr, "kobbs_mkdata: cannot write %s: %s\n", path.c_str(),
+                 img.getError().c_str());
     return false;
 }
 

@@ -1,4 +1,4 @@
-// paint.h -- a small anti-aliased painter for the generator's pictures, with a repeatable random source
+// paint.h -- anti-aliased painting for the generator's pictures and a repeatable random source
 #pragma once
 
 #include <cstdint>

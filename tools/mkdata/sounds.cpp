@@ -1,4 +1,4 @@
-// sounds.cpp -- generator for the game's sounds: shots, an explosion, radio calls, a laugh, a jingle
+// sounds.cpp -- generator for the game's sounds: shots, an explosion, radio calls, a laugh, a call
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -203,7 +203,8 @@ Samples makeExplosion()
         const float attack = std::min(1.0f, t / 0.008f);
         const float crack = crackHp.run(w) * std::exp(-t / 0.035f) * 1.3f;
         const float mid = midLp.run(w) * std::exp(-t / 0.25f) * 0.9f;
-        const float rumble = rumbleLp2.run(rumbleLp.run(brown)) * std::exp(-t / 0.75f) * 9.0f * wobble;
+        const float rumble =
+            rumbleLp2.run(rumbleLp.run(brown)) * std::exp(-t / 0.75f) * 9.0f * wobble;
         const float freq = 28.0f + 60.0f * std::exp(-t / 0.12f);
         phase += 2.0f * kPi * freq / kRate;
         const float boom = std::sin(phase) * std::exp(-t / 0.3f) * 1.1f;
@@ -298,7 +299,8 @@ Samples radio(const Samples& speech, float beepHz, cRandom& rnd)
         v = std::tanh(2.5f * v / peak);
     const int at = samplesFor(lead);
     mixInto(out, band, at, 0.8f);
-    mixInto(out, hiss(speech.size() / static_cast<float>(kRate), 800.0f, 3500.0f, 0.0f, rnd), at, 0.12f);
+    mixInto(out, hiss(speech.size() / static_cast<float>(kRate), 800.0f, 3500.0f, 0.0f, rnd), at,
+            0.12f);
     const int end = at + static_cast<int>(speech.size());
     mixInto(out, tone(0.09f, beepHz, 0.5f), end + samplesFor(0.03f));
     mixInto(out, hiss(0.16f, 1200.0f, 5000.0f, 0.05f, rnd), end + samplesFor(0.13f), 0.6f);
@@ -386,7 +388,8 @@ Samples makeJingle()
         mixInto(s, note, samplesFor(nt.start));
     }
     for (int k = 0; k < 7; ++k)
-        mixInto(s, hiss(0.06f, 1500.0f, 7000.0f, 0.02f, rnd), samplesFor(k * 0.13f), k % 2 ? 0.12f : 0.2f);
+        mixInto(s, hiss(0.06f, 1500.0f, 7000.0f, 0.02f, rnd), samplesFor(k * 0.13f),
+                k % 2 ? 0.12f : 0.2f);
     fadeEdges(s, 0.002f, 0.08f);
     return s;
 }

@@ -125,8 +125,8 @@ cCanvas makeGrass()
         const float len = rnd.range(2.0f, 5.0f);
         const float lean = rnd.range(-1.5f, 1.5f);
         const bool light = rnd.unit() < 0.5f;
-        c.stroke({{x, y}, {x + lean, y - len}}, 0.9f, light ? rgb(250, 255, 240) : rgb(170, 196, 150),
-                 0.35f);
+        c.stroke({{x, y}, {x + lean, y - len}}, 0.9f,
+                 light ? rgb(250, 255, 240) : rgb(170, 196, 150), 0.35f);
     }
     return c;
 }
@@ -267,7 +267,8 @@ cCanvas makeAngry(int frame)
     drawBrows(c, -5.0f * pull - 1.0f + 0.8f * shake, 4.0f * pull + 1.0f, 0.5f);
     // A tight, pressed mouth, a little crooked.
     const float squeeze = 2.0f * pull;
-    c.stroke(curve({47 + squeeze, kMouthY + 5}, {64, kMouthY - 3 - squeeze + shake}, {81 - squeeze, kMouthY + 4}),
+    c.stroke(curve({47 + squeeze, kMouthY + 5}, {64, kMouthY - 3 - squeeze + shake},
+                   {81 - squeeze, kMouthY + 4}),
              6.0f, kInk);
     // The vein mark on the forehead pulses once the anger has built up.
     if (frame >= 2) {
@@ -277,8 +278,11 @@ cCanvas makeAngry(int frame)
             const float a = kPi / 4.0f + q * kPi / 2.0f;
             const float dx = std::cos(a), dy = std::sin(a);
             const cPoint tip{m.x + dx * 7.0f * s, m.y + dy * 7.0f * s};
-            const cPoint bend{m.x + dx * 3.0f * s + dy * 2.0f * s, m.y + dy * 3.0f * s - dx * 2.0f * s};
-            c.stroke({tip, bend, {m.x + dx * 2.0f * s + dy * 4.0f * s, m.y + dy * 2.0f * s - dx * 4.0f * s}},
+            const cPoint bend{m.x + dx * 3.0f * s + dy * 2.0f * s,
+                              m.y + dy * 3.0f * s - dx * 2.0f * s};
+            c.stroke({tip,
+                      bend,
+                      {m.x + dx * 2.0f * s + dy * 4.0f * s, m.y + dy * 2.0f * s - dx * 4.0f * s}},
                      3.2f, kAngerMark);
         }
     }
@@ -299,7 +303,8 @@ void drawOpenMouth(cCanvas& c, float cx, float top, float halfWidth, float depth
     if (depth > 7.0f)
         c.fillEllipse(cx, top + depth * 0.78f, halfWidth * 0.5f, depth * 0.24f, kTongue);
     if (teeth)
-        c.fillRect(cx - halfWidth * 0.7f, top, cx + halfWidth * 0.7f, top + std::min(4.0f, depth * 0.3f), kTooth);
+        c.fillRect(cx - halfWidth * 0.7f, top, cx + halfWidth * 0.7f,
+                   top + std::min(4.0f, depth * 0.3f), kTooth);
     shape.push_back(shape.front());
     c.stroke(shape, 2.5f, kInk);
 }
