@@ -18,8 +18,10 @@ std::string makeAse(int side)
     std::string s;
     s.reserve(static_cast<size_t>(side) * side * 400);
     char line[256];
-    s += "*3DSMAX_ASCIIEXPORT\t200\r\n*SCENE {\r\n\t*SCENE_FIRSTFRAME 0\r\n\t*SCENE_LASTFRAME 100\r\n"
-         "\t*SCENE_TICKSPERFRAME 160\r\n}\r\n*GEOMOBJECT {\r\n\t*NODE_NAME \"Grid\"\r\n\t*NODE_TM {\r\n"
+    s += "*3DSMAX_ASCIIEXPORT\t200\r\n*SCENE {\r\n\t*SCENE_FIRSTFRAME 0\r\n\t*SCENE_LASTFRAME "
+         "100\r\n"
+         "\t*SCENE_TICKSPERFRAME 160\r\n}\r\n*GEOMOBJECT {\r\n\t*NODE_NAME \"Grid\"\r\n\t*NODE_TM "
+         "{\r\n"
          "\t\t*TM_ROW0 1 0 0\r\n\t\t*TM_ROW1 0 1 0\r\n\t\t*TM_ROW2 0 0 1\r\n\t\t*TM_ROW3 0 0 0\r\n"
          "\t\t*TM_POS 0 0 0\r\n\t\t*TM_ROTAXIS 0 0 1\r\n\t\t*TM_ROTANGLE 0\r\n\t}\r\n\t*MESH {\r\n";
     const int verts = (side + 1) * (side + 1);
@@ -68,7 +70,8 @@ std::string makeAse(int side)
     }
     s += "\t\t}\r\n\t\t*MESH_NORMALS {\r\n";
     for (int i = 0; i < faces; ++i) {
-        std::snprintf(line, sizeof line, "\t\t\t*MESH_FACENORMAL %5d\t0.0000\t0.0000\t1.0000\r\n", i);
+        std::snprintf(line, sizeof line, "\t\t\t*MESH_FACENORMAL %5d\t0.0000\t0.0000\t1.0000\r\n",
+                      i);
         s += line;
         for (int k = 0; k < 3; ++k) {
             std::snprintf(line, sizeof line,
@@ -76,9 +79,11 @@ std::string makeAse(int side)
             s += line;
         }
     }
-    s += "\t\t}\r\n\t}\r\n\t*TM_ANIMATION {\r\n\t\t*NODE_NAME \"Grid\"\r\n\t\t*CONTROL_POS_TRACK {\r\n";
+    s += "\t\t}\r\n\t}\r\n\t*TM_ANIMATION {\r\n\t\t*NODE_NAME \"Grid\"\r\n\t\t*CONTROL_POS_TRACK "
+         "{\r\n";
     for (int t = 0; t <= 100; t += 10) {
-        std::snprintf(line, sizeof line, "\t\t\t*CONTROL_POS_SAMPLE %d\t%d.0\t0.0\t0.0\r\n", t * 160, t);
+        std::snprintf(line, sizeof line, "\t\t\t*CONTROL_POS_SAMPLE %d\t%d.0\t0.0\t0.0\r\n",
+                      t * 160, t);
         s += line;
     }
     s += "\t\t}\r\n\t\t*CONTROL_ROT_TRACK {\r\n";
@@ -138,7 +143,8 @@ int main()
             }
             loadMs = std::min(loadMs, millisecondsSince(start));
         }
-        std::ifstream a(ase, std::ios::binary | std::ios::ate), b(bin, std::ios::binary | std::ios::ate);
+        std::ifstream a(ase, std::ios::binary | std::ios::ate),
+            b(bin, std::ios::binary | std::ios::ate);
         std::printf("%8d %10lld %12.2f %12lld %12.2f %9.1fx\n", mesh.m_faceCount,
                     static_cast<long long>(a.tellg()), importMs, static_cast<long long>(b.tellg()),
                     loadMs, importMs / loadMs);

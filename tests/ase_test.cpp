@@ -53,12 +53,13 @@ std::string sceneText(int first, int last, int ticks)
 
 std::string objectText(const AseObject& o)
 {
-    std::string s = "*GEOMOBJECT {\n\t*NODE_NAME \"" + o.name + "\"\n\t*NODE_TM {\n\t\t*NODE_NAME \"" +
-                    o.name + "\"\n\t\t*INHERIT_POS 0 0 0\n";
+    std::string s = "*GEOMOBJECT {\n\t*NODE_NAME \"" + o.name +
+                    "\"\n\t*NODE_TM {\n\t\t*NODE_NAME \"" + o.name + "\"\n\t\t*INHERIT_POS 0 0 0\n";
     for (int r = 0; r < 4; ++r)
-        s += "\t\t*TM_ROW" + std::to_string(r) + " " + vec(cVec3(o.rows[r][0], o.rows[r][1], o.rows[r][2])) + "\n";
-    s += "\t\t*TM_POS " + vec(o.pos) + "\n\t\t*TM_ROTAXIS " + vec(o.rotAxis) + "\n\t\t*TM_ROTANGLE " +
-         num(o.rotAngle) + "\n\t\t*TM_SCALE 1.0000\t1.0000\t1.0000\n\t}\n";
+        s += "\t\t*TM_ROW" + std::to_string(r) + " " +
+             vec(cVec3(o.rows[r][0], o.rows[r][1], o.rows[r][2])) + "\n";
+    s += "\t\t*TM_POS " + vec(o.pos) + "\n\t\t*TM_ROTAXIS " + vec(o.rotAxis) +
+         "\n\t\t*TM_ROTANGLE " + num(o.rotAngle) + "\n\t\t*TM_SCALE 1.0000\t1.0000\t1.0000\n\t}\n";
     s += "\t*MESH {\n\t\t*TIMEVALUE 0\n\t\t*MESH_NUMVERTEX " + std::to_string(o.vertices.size()) +
          "\n\t\t*MESH_NUMFACES " + std::to_string(o.faces.size()) + "\n\t\t*MESH_VERTEX_LIST {\n";
     for (size_t i = 0; i < o.vertices.size(); ++i)
@@ -71,13 +72,16 @@ std::string objectText(const AseObject& o)
     }
     s += "\t\t}\n";
     if (!o.tverts.empty()) {
-        s += "\t\t*MESH_NUMTVERTEX " + std::to_string(o.tverts.size()) + "\n\t\t*MESH_TVERTLIST {\n";
+        s +=
+            "\t\t*MESH_NUMTVERTEX " + std::to_string(o.tverts.size()) + "\n\t\t*MESH_TVERTLIST {\n";
         for (size_t i = 0; i < o.tverts.size(); ++i)
             s += "\t\t\t*MESH_TVERT " + std::to_string(i) + "\t" + vec(o.tverts[i]) + "\n";
-        s += "\t\t}\n\t\t*MESH_NUMTVFACES " + std::to_string(o.tfaces.size()) + "\n\t\t*MESH_TFACELIST {\n";
+        s += "\t\t}\n\t\t*MESH_NUMTVFACES " + std::to_string(o.tfaces.size()) +
+             "\n\t\t*MESH_TFACELIST {\n";
         for (size_t i = 0; i < o.tfaces.size(); ++i)
             s += "\t\t\t*MESH_TFACE " + std::to_string(i) + "\t" + std::to_string(o.tfaces[i][0]) +
-                 "\t" + std::to_string(o.tfaces[i][1]) + "\t" + std::to_string(o.tfaces[i][2]) + "\n";
+                 "\t" + std::to_string(o.tfaces[i][1]) + "\t" + std::to_string(o.tfaces[i][2]) +
+                 "\n";
         s += "\t\t}\n";
     }
     if (o.normals) {
@@ -189,7 +193,8 @@ TEST_F(AseImport, OverlongKeywordsAndStringsAreCut)
 
 TEST_F(AseImport, MatrixRowsAndTheNegatedFourthRow)
 {
-    const std::string path = write("*TM_ROW0 1 2 3\n*TM_ROW1 4 5 6\n*TM_ROW2 7 8 9\n*TM_ROW3 10 -11 12\n");
+    const std::string path =
+        write("*TM_ROW0 1 2 3\n*TM_ROW1 4 5 6\n*TM_ROW2 7 8 9\n*TM_ROW3 10 -11 12\n");
     cAseFile ase;
     ASSERT_TRUE(ase.open(path.c_str()));
     float m[16];
@@ -321,9 +326,9 @@ TEST_F(AseImport, FaceLineCornersComeAfterTheLetters)
 TEST_F(AseImport, PositionSamplesFillTheFramesUpToThem)
 {
     AseObject o;
-    o.animation = "\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 100, 0, 0) + posSample(800, 0, 300, 0) +
-                  "\t\t}\n\t\t*CONTROL_ROT_TRACK {\n" + rotSample(0, 0, 0, 1, 0.5f) +
-                  rotSample(480, 1, 0, 0, 0.25f) + "\t\t}\n";
+    o.animation = "\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 100, 0, 0) +
+                  posSample(800, 0, 300, 0) + "\t\t}\n\t\t*CONTROL_ROT_TRACK {\n" +
+                  rotSample(0, 0, 0, 1, 0.5f) + rotSample(480, 1, 0, 0, 0.25f) + "\t\t}\n";
     const std::string path = write(sceneText(0, 100, 160) + objectText(o));
     cMesh mesh;
     ASSERT_TRUE(mesh.loadFromAse(path.c_str(), 0, "Box"));
@@ -356,8 +361,8 @@ TEST_F(AseImport, RotationTrackAloneAndSamplesBeyondTheLastFrame)
     AseObject o;
     // The rotation track comes first; the position samples beyond frame 9 are skipped.
     o.animation = "\t\t*CONTROL_ROT_TRACK {\n" + rotSample(160, 0, 1, 0, 1.0f) +
-                  "\t\t}\n\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 1, 1, 1) + posSample(3200, 2, 2, 2) +
-                  posSample(4800, 9, 9, 9) + "\t\t}\n";
+                  "\t\t}\n\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 1, 1, 1) +
+                  posSample(3200, 2, 2, 2) + posSample(4800, 9, 9, 9) + "\t\t}\n";
     const std::string path = write(sceneText(0, 9, 160) + objectText(o));
     cMesh mesh;
     ASSERT_TRUE(mesh.loadFromAse(path.c_str(), 0, "Box"));
@@ -378,7 +383,8 @@ TEST_F(AseImport, ShortSceneClampsTheLoop)
     o.animation = "\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 1, 2, 3) + "\t\t}\n";
     for (auto c : {std::array<int, 3>{29, 20, 29}, {0, 0, 0}, {150, 20, 99}}) {
         cMesh mesh;
-        ASSERT_TRUE(mesh.loadFromAse(write(sceneText(0, c[0], 160) + objectText(o)).c_str(), 0, "Box"));
+        ASSERT_TRUE(
+            mesh.loadFromAse(write(sceneText(0, c[0], 160) + objectText(o)).c_str(), 0, "Box"));
         EXPECT_EQ(mesh.m_frames, c[0] + 1);
         EXPECT_EQ(mesh.m_frameMin, c[1]);
         EXPECT_EQ(mesh.m_frameMax, c[2]);
@@ -470,7 +476,8 @@ TEST_F(AseImport, BrokenOptionalSectionsAreDropped)
 TEST_F(AseImport, FileEndingInsideTheAnimationEndsTheImport)
 {
     AseObject o;
-    o.animation = "\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 100, 0, 0) + posSample(800, 0, 300, 0);
+    o.animation =
+        "\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 100, 0, 0) + posSample(800, 0, 300, 0);
     std::string text = sceneText(0, 99, 160) + objectText(o);
     text = text.substr(0, text.find("*CONTROL_POS_SAMPLE 800") + 26);  // inside the second sample
     cMesh mesh;

@@ -23,30 +23,60 @@ const char* const kLodAse[] = {"models/kobb.ASE", "models/kobb_L2.ASE", "models/
 const char* const kLodBin[] = {"models/kobb.m", "models/kobb_L2.m", "models/kobb_L4.m",
                                "models/kobb_L8.m"};
 
-// One triangle per node, its size telling the files apart, with normals and a moving position.
+// One triangle per node, its size telling the files apart, with normals and a moving position;
+// Windows line ends as real exports have them.
 std::string aseFile(const std::vector<std::string>& nodes, float size)
 {
-    char v[128];
+    char v[32];
     std::snprintf(v, sizeof v, "%.2f", size);
     const std::string s = v;
-    std::string text = "*3DSMAX_ASCIIEXPORT\t200\r\n*SCENE {\r\n\t*SCENE_FIRSTFRAME 0\r\n"
-                       "\t*SCENE_LASTFRAME 100\r\n\t*SCENE_TICKSPERFRAME 160\r\n}\r\n";
+    std::vector<std::string> lines = {"*3DSMAX_ASCIIEXPORT\t200", "*SCENE {",
+                                      "\t*SCENE_FIRSTFRAME 0", "\t*SCENE_LASTFRAME 100",
+                                      "\t*SCENE_TICKSPERFRAME 160", "}"};
     for (const std::string& node : nodes) {
-        text += "*GEOMOBJECT {\r\n\t*NODE_NAME \"" + node + "\"\r\n\t*NODE_TM {\r\n"
-                "\t\t*TM_ROW0 1 0 0\r\n\t\t*TM_ROW1 0 1 0\r\n\t\t*TM_ROW2 0 0 1\r\n\t\t*TM_ROW3 0 0 0\r\n"
-                "\t\t*TM_POS 0 0 0\r\n\t\t*TM_ROTAXIS 0 0 1\r\n\t\t*TM_ROTANGLE 0\r\n\t}\r\n"
-                "\t*MESH {\r\n\t\t*MESH_NUMVERTEX 3\r\n\t\t*MESH_NUMFACES 1\r\n"
-                "\t\t*MESH_VERTEX_LIST {\r\n\t\t\t*MESH_VERTEX 0\t0\t0\t0\r\n"
-                "\t\t\t*MESH_VERTEX 1\t" + s + "\t0\t0\r\n\t\t\t*MESH_VERTEX 2\t0\t" + s + "\t0\r\n"
-                "\t\t}\r\n\t\t*MESH_FACE_LIST {\r\n"
-                "\t\t\t*MESH_FACE 0:    A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 1\t*MESH_SMOOTHING 1\r\n\t\t}\r\n"
-                "\t\t*MESH_NORMALS {\r\n\t\t\t*MESH_FACENORMAL 0\t0\t0\t1\r\n"
-                "\t\t\t*MESH_VERTEXNORMAL 0\t0\t0\t1\r\n\t\t\t*MESH_VERTEXNORMAL 1\t0\t0\t1\r\n"
-                "\t\t\t*MESH_VERTEXNORMAL 2\t0\t0\t1\r\n\t\t}\r\n\t}\r\n"
-                "\t*TM_ANIMATION {\r\n\t\t*NODE_NAME \"" + node + "\"\r\n\t\t*CONTROL_POS_TRACK {\r\n"
-                "\t\t\t*CONTROL_POS_SAMPLE 0\t0\t0\t0\r\n\t\t\t*CONTROL_POS_SAMPLE 8000\t100\t0\t0\r\n"
-                "\t\t}\r\n\t}\r\n}\r\n";
+        const std::vector<std::string> object = {
+            "*GEOMOBJECT {",
+            "\t*NODE_NAME \"" + node + "\"",
+            "\t*NODE_TM {",
+            "\t\t*TM_ROW0 1 0 0",
+            "\t\t*TM_ROW1 0 1 0",
+            "\t\t*TM_ROW2 0 0 1",
+            "\t\t*TM_ROW3 0 0 0",
+            "\t\t*TM_POS 0 0 0",
+            "\t\t*TM_ROTAXIS 0 0 1",
+            "\t\t*TM_ROTANGLE 0",
+            "\t}",
+            "\t*MESH {",
+            "\t\t*MESH_NUMVERTEX 3",
+            "\t\t*MESH_NUMFACES 1",
+            "\t\t*MESH_VERTEX_LIST {",
+            "\t\t\t*MESH_VERTEX 0\t0\t0\t0",
+            "\t\t\t*MESH_VERTEX 1\t" + s + "\t0\t0",
+            "\t\t\t*MESH_VERTEX 2\t0\t" + s + "\t0",
+            "\t\t}",
+            "\t\t*MESH_FACE_LIST {",
+            "\t\t\t*MESH_FACE 0:    A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 1\t*MESH_SMOOTHING 1",
+            "\t\t}",
+            "\t\t*MESH_NORMALS {",
+            "\t\t\t*MESH_FACENORMAL 0\t0\t0\t1",
+            "\t\t\t*MESH_VERTEXNORMAL 0\t0\t0\t1",
+            "\t\t\t*MESH_VERTEXNORMAL 1\t0\t0\t1",
+            "\t\t\t*MESH_VERTEXNORMAL 2\t0\t0\t1",
+            "\t\t}",
+            "\t}",
+            "\t*TM_ANIMATION {",
+            "\t\t*NODE_NAME \"" + node + "\"",
+            "\t\t*CONTROL_POS_TRACK {",
+            "\t\t\t*CONTROL_POS_SAMPLE 0\t0\t0\t0",
+            "\t\t\t*CONTROL_POS_SAMPLE 8000\t100\t0\t0",
+            "\t\t}",
+            "\t}",
+            "}"};
+        lines.insert(lines.end(), object.begin(), object.end());
     }
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
     return text;
 }
 

@@ -469,9 +469,10 @@ TEST(MeshMatrix, RotationsAndTranslationsMatchOpenGL)
     struct Rot {
         float angle, x, y, z;
     };
-    const Rot rots[] = {{30, 0, 0, 1},    {-75, 0, 0, -2},  {12.5f, 0, 1, 0}, {200, 0, -1, 0},
-                        {90, 1, 0, 0},    {-45, -3, 0, 0},  {33, 1, 2, 3},    {-171, 0.01f, 0, 0.02f},
-                        {57.3f, 0, 0, 0}, {10, 1e-5f, 0, 1e-5f}};
+    const Rot rots[] = {{30, 0, 0, 1},        {-75, 0, 0, -2},         {12.5f, 0, 1, 0},
+                        {200, 0, -1, 0},      {90, 1, 0, 0},           {-45, -3, 0, 0},
+                        {33, 1, 2, 3},        {-171, 0.01f, 0, 0.02f}, {57.3f, 0, 0, 0},
+                        {10, 1e-5f, 0, 1e-5f}};
     for (const Rot& r : rots) {
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
@@ -778,8 +779,8 @@ TEST(MeshShadow, VolumeMarksTheGroundBehindTheMeshAndNothingElse)
     cMesh mesh;
     makeSquare(mesh, 2, 0);
     const float model[16] = {1, 0, 0, -1.5f, 0, 1, 0, -1, 0, 0, 1, 2, 0, 0, 0, 1};
-    // Light at (-4.5, 0, 6): the occluder (x -1.5 … 0.5, y -1 … 1) shades x 0 … 3, y -1.5 … 1.5
-    // of the ground.
+    // Light at (-4.5, 0, 6): the occluder (x -1.5 … 0.5, y -1 … 1) shades the ground at
+    // x 0 … 3, y -1.5 … 1.5.
     const float lx = -4.5f, ly = 0.0f, lz = 6.0f;
     const int kClear = 4;
 

@@ -89,7 +89,8 @@ public:
     void flush()
     {
         if (m_used)
-            m_out.write(reinterpret_cast<const char*>(m_buffer), static_cast<std::streamsize>(m_used));
+            m_out.write(reinterpret_cast<const char*>(m_buffer),
+                        static_cast<std::streamsize>(m_used));
         m_used = 0;
     }
 
@@ -944,7 +945,8 @@ bool cMesh::readAseNormals(cAseFile& ase)
     std::vector<cVec3> faceNormals(static_cast<size_t>(m_faceCount));
     std::vector<cFace> normals(static_cast<size_t>(m_faceCount));
     for (int i = 0; i < m_faceCount; ++i) {
-        if (!ase.readNormals(faceNormals[static_cast<size_t>(i)], normals[static_cast<size_t>(i)].v))
+        if (!ase.readNormals(faceNormals[static_cast<size_t>(i)],
+                             normals[static_cast<size_t>(i)].v))
             return false;
     }
     std::copy(faceNormals.begin(), faceNormals.end(), m_faceNormal);
