@@ -473,6 +473,26 @@ TEST_F(AseImport, BrokenOptionalSectionsAreDropped)
     EXPECT_EQ(mesh.m_tface, nullptr);
 }
 
+// Repeated tracks or animation blocks do not make the import walk the frames again: the first
+// of each is used.
+TEST_F(AseImport, RepeatedTracksAreReadOnce)
+{
+    AseObject o;
+    o.animation = "\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 100, 0, 0) + "\t\t}\n";
+    for (int i = 0; i < 2000; ++i)
+        o.animation += "\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 500, 0, 0) +
+                       "\t\t*CONTROL_ROT_TRACK {\n" + rotSample(0, 0, 0, 1, 1.0f);
+    std::string text = sceneText(0, 99999, 160) + objectText(o);
+    text += "*TM_ANIMATION {\n*CONTROL_POS_TRACK {\n" + posSample(0, 700, 0, 0) + "}\n}\n";
+    cMesh mesh;
+    ASSERT_TRUE(mesh.loadFromAse(write(text).c_str(), 0, "Box"));
+    ASSERT_EQ(mesh.m_frames, 100000);
+    ASSERT_NE(mesh.m_anim, nullptr);
+    for (int f : {0, 1, 99999})
+        expectNear(mesh.m_anim[f].position, cVec3(1, 0, 0));
+    expectNear(mesh.m_anim[5].axis, cVec3());
+}
+
 TEST_F(AseImport, FileEndingInsideTheAnimationEndsTheImport)
 {
     AseObject o;

@@ -875,7 +875,9 @@ bool cMesh::loadFromAse(const char* fileName, int8_t objectIndex, const char* no
             hasNormals = readAseNormals(ase);
             break;
         case cAseFile::kTmAnimation:
-            hasAnim = readAseAnimation(ase, ticksPerFrame) || hasAnim;
+            // An object has one animation block; a repeated one is skipped.
+            if (!hasAnim)
+                hasAnim = readAseAnimation(ase, ticksPerFrame);
             break;
         case cAseFile::kMesh:
         case cAseFile::kEnd:
@@ -959,6 +961,9 @@ bool cMesh::readAseNormals(cAseFile& ase)
 bool cMesh::readAseAnimation(cAseFile& ase, int ticksPerFrame)
 {
     bool hasAnim = false;
+    // Each track kind is read once: a repeated track ends the block, so a file cannot make
+    // the import walk the frames over and over.
+    bool readPositions = false, readRotations = false;
     int id = ase.nextKeyword();
     for (;;) {
         if (id == cAseFile::kNodeName || id == cAseFile::kControlPosSample ||
@@ -969,8 +974,12 @@ bool cMesh::readAseAnimation(cAseFile& ase, int ticksPerFrame)
         }
         if (id != cAseFile::kControlPosTrack && id != cAseFile::kControlRotTrack)
             return hasAnim;
-
         const bool positions = id == cAseFile::kControlPosTrack;
+        bool& done = positions ? readPositions : readRotations;
+        if (done)
+            return hasAnim;
+        done = true;
+
         const int sampleId = positions ? cAseFile::kControlPosSample : cAseFile::kControlRotSample;
         cVec3 held;
         float heldAngle = 0.0f;
