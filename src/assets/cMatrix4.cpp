@@ -27,8 +27,11 @@ void cMatrix4::translate(float x, float y, float z)
 cMatrix4 cMatrix4::rotation(float angleDegrees, float x, float y, float z)
 {
     cMatrix4 r;
-    const float s = static_cast<float>(std::sin(angleDegrees * kPi / 180.0));
-    const float c = static_cast<float>(std::cos(angleDegrees * kPi / 180.0));
+    // The angle is turned into radians in double precision, then sine and cosine are taken
+    // in single precision, as the GL implementation does.
+    const float radians = static_cast<float>(angleDegrees * kPi / 180.0);
+    const float s = std::sin(radians);
+    const float c = std::cos(radians);
     float* M = r.m;
     auto at = [M](int row, int col) -> float& { return M[col * 4 + row]; };
 

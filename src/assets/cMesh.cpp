@@ -89,7 +89,8 @@ public:
     void flush()
     {
         if (m_used)
-            m_out.write(reinterpret_cast<const char*>(m_buffer), static_cast<std::streamsize>(m_used));
+            m_out.write(reinterpret_cast<const char*>(m_buffer),
+                        static_cast<std::streamsize>(m_used));
         m_used = 0;
     }
 
@@ -874,7 +875,9 @@ bool cMesh::loadFromAse(const char* fileName, int8_t objectIndex, const char* no
             hasNormals = readAseNormals(ase);
             break;
         case cAseFile::kTmAnimation:
-            hasAnim = readAseAnimation(ase, ticksPerFrame) || hasAnim;
+            // An object has one animation block; a repeated one is skipped.
+            if (!hasAnim)
+                hasAnim = readAseAnimation(ase, ticksPerFrame);
             break;
         case cAseFile::kMesh:
         case cAseFile::kEnd:
@@ -944,7 +947,8 @@ bool cMesh::readAseNormals(cAseFile& ase)
     std::vector<cVec3> faceNormals(static_cast<size_t>(m_faceCount));
     std::vector<cFace> normals(static_cast<size_t>(m_faceCount));
     for (int i = 0; i < m_faceCount; ++i) {
-        if (!ase.readNormals(faceNormals[static_cast<size_t>(i)], normals[static_cast<size_t>(i)].v))
+        if (!ase.readNormals(faceNormals[static_cast<size_t>(i)],
+                             normals[static_cast<size_t>(i)].v))
             return false;
     }
     std::copy(faceNormals.begin(), faceNormals.end(), m_faceNormal);
@@ -957,6 +961,9 @@ bool cMesh::readAseNormals(cAseFile& ase)
 bool cMesh::readAseAnimation(cAseFile& ase, int ticksPerFrame)
 {
     bool hasAnim = false;
+    // Each track kind is read once: a repeated track ends the block, so a file cannot make
+    // the import walk the frames over and over.
+    bool readPositions = false, readRotations = false;
     int id = ase.nextKeyword();
     for (;;) {
         if (id == cAseFile::kNodeName || id == cAseFile::kControlPosSample ||
@@ -967,8 +974,12 @@ bool cMesh::readAseAnimation(cAseFile& ase, int ticksPerFrame)
         }
         if (id != cAseFile::kControlPosTrack && id != cAseFile::kControlRotTrack)
             return hasAnim;
-
         const bool positions = id == cAseFile::kControlPosTrack;
+        bool& done = positions ? readPositions : readRotations;
+        if (done)
+            return hasAnim;
+        done = true;
+
         const int sampleId = positions ? cAseFile::kControlPosSample : cAseFile::kControlRotSample;
         cVec3 held;
         float heldAngle = 0.0f;
