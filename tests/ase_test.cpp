@@ -1,6 +1,8 @@
 // ase_test.cpp -- the ASE keyword reader and the mesh import, on small export files written here
 #include <gtest/gtest.h>
 
+#include "support/meshFixtures.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -145,16 +147,6 @@ void expectNear(const cVec3& a, const cVec3& b, float eps = 1e-5f)
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
-void expectEmpty(const cMesh& mesh)
-{
-    EXPECT_EQ(mesh.m_faceCount, 0);
-    EXPECT_EQ(mesh.m_vertexCount, 0);
-    EXPECT_EQ(mesh.m_face, nullptr);
-    EXPECT_EQ(mesh.m_vertex, nullptr);
-    EXPECT_EQ(mesh.m_anim, nullptr);
-    EXPECT_EQ(mesh.m_tface, nullptr);
-    EXPECT_EQ(mesh.m_normal, nullptr);
-}
 
 // ---------------------------------------------------------------------------------------------
 // The keyword reader
@@ -398,9 +390,9 @@ TEST_F(AseImport, MissingNodeOrFileFails)
     cMesh mesh;
     ASSERT_TRUE(mesh.loadFromAse(path.c_str(), 0, "Box"));
     EXPECT_FALSE(mesh.loadFromAse(path.c_str(), 0, "Nowhere"));
-    expectEmpty(mesh);
+    testmesh::expectEmpty(mesh);
     EXPECT_FALSE(mesh.loadFromAse(m_dir.file("none.ASE").c_str(), 0, "Box"));
-    expectEmpty(mesh);
+    testmesh::expectEmpty(mesh);
     EXPECT_FALSE(mesh.loadFromAse(nullptr, 0, "Box"));
 }
 
@@ -441,7 +433,7 @@ TEST_F(AseImport, BrokenFilesFail)
     for (const Case& c : cases) {
         cMesh mesh;
         EXPECT_FALSE(mesh.loadFromAse(write(c.text).c_str(), 0, "Box")) << c.what;
-        expectEmpty(mesh);
+        testmesh::expectEmpty(mesh);
     }
 }
 

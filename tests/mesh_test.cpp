@@ -12,6 +12,7 @@
 #include "assets/cMesh.h"
 #include "platform/glExtensions.h"
 #include "support/glContext.h"
+#include "support/meshFixtures.h"
 #include "support/testUtil.h"
 
 namespace {
@@ -103,18 +104,6 @@ void expectVec(const cVec3& a, const cVec3& b)
     EXPECT_EQ(a.z, b.z);
 }
 
-void expectEmpty(const cMesh& mesh)
-{
-    EXPECT_EQ(mesh.m_faceCount, 0);
-    EXPECT_EQ(mesh.m_frames, 0);
-    EXPECT_EQ(mesh.m_face, nullptr);
-    EXPECT_EQ(mesh.m_faceTransformed, nullptr);
-    EXPECT_EQ(mesh.m_faceNormal, nullptr);
-    EXPECT_EQ(mesh.m_normal, nullptr);
-    EXPECT_EQ(mesh.m_tface, nullptr);
-    EXPECT_EQ(mesh.m_anim, nullptr);
-    EXPECT_EQ(mesh.m_shadowVolume, nullptr);
-}
 
 // A stream buffer that cannot seek, like a pipe: the reader must cope without knowing the length.
 class cPipeBuf : public std::streambuf {
@@ -303,7 +292,7 @@ TEST(MeshRecord, TruncationInsideEachFieldFailsWithItsMessage)
             const std::string log = testing::internal::GetCapturedStderr();
             EXPECT_EQ(log, std::string("cMesh::loadFromBinFile: ") + c.field + "\n")
                 << "cut at " << c.length << (seekable ? " (file)" : " (pipe)");
-            expectEmpty(mesh);
+            testmesh::expectEmpty(mesh);
         }
     }
 }
@@ -342,7 +331,7 @@ TEST(MeshRecord, CorruptCountsAreRefusedBeforeAllocating)
             EXPECT_EQ(testing::internal::GetCapturedStderr(),
                       std::string("cMesh::loadFromBinFile: ") + c.field + "\n")
                 << "value " << c.value << " at " << c.offset;
-            expectEmpty(mesh);
+            testmesh::expectEmpty(mesh);
         }
     }
 }
@@ -448,7 +437,7 @@ TEST(MeshStorage, AllocateSetsUpFramesAndRefusesBadCounts)
                         {1, cMesh::kMaxFaces + 1, 1}, {1, 1, cMesh::kMaxFrames + 1},
                         {cMesh::kMaxVertices + 1, 1, 1}}) {
         EXPECT_FALSE(mesh.allocate(counts[0], counts[1], counts[2]));
-        expectEmpty(mesh);
+        testmesh::expectEmpty(mesh);
     }
 }
 
@@ -544,31 +533,6 @@ void pixelProjection()
     glLoadIdentity();
 }
 
-// A square of two faces covering (0, 0) … (size, size) at height 0, normals up.
-void makeSquare(cMesh& mesh, float size, int frames)
-{
-    ASSERT_TRUE(mesh.allocate(4, 2, frames > 0 ? frames : 1));
-    const cVec3 a(0, 0, 0), b(size, 0, 0), c(size, size, 0), d(0, size, 0);
-    mesh.m_face[0].v[0] = a;
-    mesh.m_face[0].v[1] = b;
-    mesh.m_face[0].v[2] = c;
-    mesh.m_face[1].v[0] = a;
-    mesh.m_face[1].v[1] = c;
-    mesh.m_face[1].v[2] = d;
-    for (int i = 0; i < 2; ++i) {
-        mesh.m_faceNormal[i] = cVec3(0, 0, 1);
-        for (int k = 0; k < 3; ++k) {
-            mesh.m_normal[i].v[k] = cVec3(0, 0, 1);
-            const cVec3& p = mesh.m_face[i].v[k];
-            mesh.m_tface[i].v[k] = cVec3(p.x / size, p.y / size, 0);
-        }
-    }
-    mesh.allocateShadowVolume();
-    if (frames <= 0) {
-        delete[] mesh.m_anim;
-        mesh.m_anim = nullptr;
-    }
-}
 
 bool lit(int x, int y)
 {
@@ -579,7 +543,7 @@ TEST(MeshDraw, StillMeshUsesItsStoredVerticesWhateverTheFrame)
 {
     ASSERT_TRUE(testgl::available());
     cMesh mesh;
-    makeSquare(mesh, 40, 0);
+    testmesh::makeSquare(mesh, 0, 40, 0, 0);
     for (int frame : {-1, 0, 5, 1000, -7}) {
         pixelProjection();
         mesh.draw(frame);
@@ -632,7 +596,7 @@ TEST(MeshDraw, SelfAdvancingFramesPlayOnceThenLoop)
 {
     ASSERT_TRUE(testgl::available());
     cMesh mesh;
-    makeSquare(mesh, 16, 101);
+    testmesh::makeSquare(mesh, 0, 16, 0, 101);
     mesh.m_frameMin = 20;
     mesh.m_frameMax = 99;
     placeFramesOnGrid(mesh);
@@ -673,7 +637,7 @@ TEST(MeshDraw, StoredActiveFrameOutsideTheAnimationRestartsTheLoop)
     };
     for (const Case& c : cases) {
         cMesh mesh;
-        makeSquare(mesh, 16, c.frames);
+        testmesh::makeSquare(mesh, 0, 16, 0, c.frames);
         placeFramesOnGrid(mesh);
         mesh.m_frameMin = c.frameMin;
         mesh.m_frameMax = c.frameMax;
@@ -703,7 +667,7 @@ TEST(MeshDraw, TwoUnitsGiveTheTextureCoordinatesToUnitOne)
     ASSERT_NE(kgl::glActiveTextureARB, nullptr);
     ASSERT_NE(kgl::glClientActiveTextureARB, nullptr);
     cMesh mesh;
-    makeSquare(mesh, 64, 0);
+    testmesh::makeSquare(mesh, 0, 64, 0, 0);
     pixelProjection();
     // Unit 1: left texel black, right texel red; unit 0 off.
     const unsigned char texels[] = {0, 0, 0, 255, 255, 0, 0, 255};
@@ -735,7 +699,7 @@ TEST(MeshDraw, TwoUnitsWithoutTheEntryPointTextureUnitZero)
 {
     ASSERT_TRUE(testgl::available());
     cMesh mesh;
-    makeSquare(mesh, 64, 0);
+    testmesh::makeSquare(mesh, 0, 64, 0, 0);
     pixelProjection();
     const unsigned char texels[] = {0, 0, 0, 255, 255, 0, 0, 255};
     const GLuint tex = makeTexture(texels, 2, 1);
@@ -777,7 +741,7 @@ TEST(MeshShadow, VolumeMarksTheGroundBehindTheMeshAndNothingElse)
     ASSERT_TRUE(testgl::available());
     // An occluder of 2 × 2 units at height 2, its stem offset by the model matrix.
     cMesh mesh;
-    makeSquare(mesh, 2, 0);
+    testmesh::makeSquare(mesh, 0, 2, 0, 0);
     const float model[16] = {1, 0, 0, -1.5f, 0, 1, 0, -1, 0, 0, 1, 2, 0, 0, 0, 1};
     // Light at (-4.5, 0, 6): the occluder (x -1.5 … 0.5, y -1 … 1) shades the ground at
     // x 0 … 3, y -1.5 … 1.5.
@@ -845,7 +809,7 @@ TEST(MeshShadow, FacesTurnedAwayFromTheLightCastNothing)
 {
     ASSERT_TRUE(testgl::available());
     cMesh mesh;
-    makeSquare(mesh, 2, 0);
+    testmesh::makeSquare(mesh, 0, 2, 0, 0);
     const float model[16] = {1, 0, 0, -1, 0, 1, 0, -1, 0, 0, 1, 2, 0, 0, 0, 1};
     testgl::resetState();
     glMatrixMode(GL_PROJECTION);

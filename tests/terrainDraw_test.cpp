@@ -8,6 +8,7 @@
 #include "assets/cMeshCont.h"
 #include "platform/gameRandom.h"
 #include "support/glContext.h"
+#include "support/meshFixtures.h"
 #include "terrain/cTerrain.h"
 #include "terrainTestMaps.h"
 
@@ -15,23 +16,6 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-// A flat square face lo..hi in x and y at height z, facing up, drawn with an identity frame.
-void makeSquare(cMesh& mesh, float lo, float hi, float z)
-{
-    ASSERT_TRUE(mesh.allocate(6, 2, 1));
-    const cVec3 a(lo, lo, z), b(hi, lo, z), c(hi, hi, z), d(lo, hi, z);
-    mesh.m_face[0].v[0] = a;
-    mesh.m_face[0].v[1] = b;
-    mesh.m_face[0].v[2] = c;
-    mesh.m_face[1].v[0] = a;
-    mesh.m_face[1].v[1] = c;
-    mesh.m_face[1].v[2] = d;
-    for (int i = 0; i < 2; ++i)
-        mesh.m_faceNormal[i] = cVec3(0, 0, 1);
-    for (int i = 0; i < 16; ++i)
-        mesh.m_anim[0].matrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
-    mesh.allocateShadowVolume();
-}
 
 class TerrainDrawTest : public ::testing::Test {
 protected:
@@ -41,8 +25,8 @@ protected:
         testgl::resetState();
         // Every tree kind: a stem square 0.1..0.9 of its cell, a top square 0.3..0.7 above it.
         for (auto& tree : meshes.m_tree) {
-            makeSquare(tree.m_stem, 0.1f, 0.9f, 1.0f);
-            makeSquare(tree.m_top, 0.3f, 0.7f, 2.0f);
+            testmesh::makeSquare(tree.m_stem, 0.1f, 0.9f, 1.0f, 1);
+            testmesh::makeSquare(tree.m_top, 0.3f, 0.7f, 2.0f, 1);
         }
         terrain.setSetup(&setup);
         terrain.setMeshes(&meshes);
