@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iosfwd>
 
+class cAseFile;
+
 struct cVec3 {
     float x = 0.0f;
     float y = 0.0f;
@@ -31,6 +33,10 @@ public:
     // Limits a ".m" record or an import may declare; larger counts are treated as corrupt.
     static constexpr int kMaxFaces = 1000000;
     static constexpr int kMaxFrames = 100000;
+    static constexpr int kMaxVertices = 3000000;
+    // Frames that an animated mesh loops through once it has played from its first frame.
+    static constexpr int kLoopFirstFrame = 20;
+    static constexpr int kLoopLastFrame = 99;
 
     cMesh();
     ~cMesh();
@@ -40,7 +46,7 @@ public:
     // Frees every array; counts and the active frame become 0. Name and placement are kept.
     void reset();
     // reset, then room for the vertices, faces and (when frames > 0) animation frames.
-    // False when frames <= 0 or the arrays cannot be allocated.
+    // False when frames <= 0, a count is beyond its limit or the arrays cannot be allocated.
     bool allocate(int vertexCount, int faceCount, int frames);
     void allocateShadowVolume();
 
@@ -55,7 +61,8 @@ public:
     // Computes every animation frame's placement matrix (no GL context needed).
     void buildFrameMatrices();
 
-    // Draws the faces; a negative frame makes the mesh show and advance its own frame.
+    // Draws the faces; a negative frame makes the mesh show and advance its own frame. Frames
+    // outside the animation are clamped into it.
     void draw(int frame);
     // As draw, with the texture coordinates on texture units 1 and 0.
     void drawTwoUnits(int frame);
@@ -83,4 +90,15 @@ public:
     cVec3 m_position;
     cVec3 m_rot;
     float m_rotAngle = 0.0f;
+
+private:
+    bool allocateArrays(int vertexCount, int faceCount, int frames, bool withAnim);
+    // The matrix to draw with (advancing m_activeFrame when frame < 0), or null for a still mesh.
+    const float* frameMatrix(int frame);
+    void drawFaces(int frame, bool twoUnits);
+
+    // The import's sections after the geometry; each returns whether its data is now present.
+    bool readAseTexCoords(cAseFile& ase);
+    bool readAseNormals(cAseFile& ase);
+    bool readAseAnimation(cAseFile& ase, int ticksPerFrame);
 };

@@ -1,11 +1,212 @@
-// cMeshCont.cpp -- the mesh container; loading comes with the asset code
+// cMeshCont.cpp -- loads every mesh from its ".m" cache or its ASE file and rewrites the caches
 #include "assets/cMeshCont.h"
 
-cMeshCont::cMeshCont() = default;
+#include <cstdio>
+#include <fstream>
+#include <iostream>
 
-cMeshCont::~cMeshCont() = default;
+namespace {
+
+const char* const kCharacterAse[cMeshCont::kLodCount] = {
+    "models/kobb.ASE", "models/kobb_L2.ASE", "models/kobb_L4.ASE", "models/kobb_L8.ASE"};
+const char* const kCharacterBin[cMeshCont::kLodCount] = {"models/kobb.m", "models/kobb_L2.m",
+                                                         "models/kobb_L4.m", "models/kobb_L8.m"};
+const char* const kFlameAse = "models/flame.ASE";
+const char* const kFlameBin = "models/flame.m";
+const char* const kTreesAse = "models/trees.ASE";
+const char* const kTreesBin = "models/trees.m";
+
+constexpr int kBodyParts = 8;
+// Record order of a character file, with each part's node name and log label.
+const char* const kPartNode[kBodyParts] = {"KobbHead",  "KobbLeftHand", "KobbRightHand",
+                                           "KobbPistol", "KobbLFoot",    "KobbRFoot",
+                                           "KobbBazookaOn", "KobbBazookaOff"};
+const char* const kPartLabel[kBodyParts] = {"KobbHead",  "KobbLHand", "KobbRHand",
+                                            "KobbPistol", "KobbLFoot", "KobbRFoot",
+                                            "KobbBazookaOn", "KobbBazookaOff"};
+const char* const kFlameNode = "KobbFlame";
+constexpr int kTreeMeshes = 2 * cMeshCont::kTreeKinds;
+
+void printHeader(const char* fileName)
+{
+    std::cerr << "cMeshCont: Loading mesh from \"" << fileName << "\" .. ";
+}
+
+void printResult(bool ok)
+{
+    std::cerr << (ok ? "OK" : "FAILED") << std::endl;
+}
+
+// Imports one mesh from an ASE file with its log line.
+void importMesh(cMesh& mesh, const char* aseFile, const char* node, const char* label)
+{
+    std::cerr << "       " << label << " .. ";
+    printResult(mesh.loadFromAse(aseFile, 0, node));
+}
+
+// Reads records into meshes[0 … count-1] in order; returns how many were read before the
+// first failure, or -1 when the file does not open.
+int readRecords(const char* fileName, cMesh* const* meshes, int count)
+{
+    std::ifstream in(fileName, std::ios::in | std::ios::binary);
+    if (!in.is_open())
+        return -1;
+    int read = 0;
+    while (read < count && meshes[read]->loadFromBinFile(in))
+        ++read;
+    return read;
+}
+
+bool anyEmpty(cMesh* const* meshes, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (meshes[i]->m_faceCount <= 0)
+            return true;
+    }
+    return false;
+}
+
+// A cache holding fewer records than its readers expect would shift every later record.
+void printNotWritten(const char* fileName)
+{
+    std::cerr << "cMeshCont: Not rewriting \"" << fileName << "\": a mesh failed to load"
+              << std::endl;
+}
+
+}  // namespace
+
+cMeshCont::cMeshCont()
+{
+    for (int l = 0; l < kLodCount; ++l)
+        m_aseFile[l] = kCharacterAse[l];
+}
+
+cMeshCont::~cMeshCont()
+{
+    for (int l = 0; l < kLodCount; ++l) {
+        for (cMesh* part : {&m_head[l], &m_leftHand[l], &m_rightHand[l], &m_pistol[l],
+                            &m_leftFoot[l], &m_rightFoot[l], &m_bazookaOn[l], &m_bazookaOff[l]})
+            part->reset();
+    }
+    m_flame.reset();
+    for (cTreeModel& tree : m_tree) {
+        tree.m_stem.reset();
+        tree.m_top.reset();
+    }
+}
 
 bool cMeshCont::load()
 {
+    // Characters: a cache that opens and reads whole is used; otherwise the ASE file.
+    for (int l = 0; l < kLodCount; ++l) {
+        cMesh* parts[kBodyParts];
+        bodyParts(l, parts);
+        const int read = readRecords(kCharacterBin[l], parts, kBodyParts);
+        if (read >= 0) {
+            printHeader(kCharacterBin[l]);
+            printResult(read == kBodyParts);
+            if (read == kBodyParts)
+                continue;
+        }
+        printHeader(m_aseFile[l]);
+        std::cerr << std::endl;
+        for (int p = 0; p < kBodyParts; ++p)
+            importMesh(*parts[p], m_aseFile[l], kPartNode[p], kPartLabel[p]);
+    }
+
+    // The flame, the same way.
+    {
+        cMesh* flame[1] = {&m_flame};
+        const int read = readRecords(kFlameBin, flame, 1);
+        if (read >= 0) {
+            printHeader(kFlameBin);
+            printResult(read == 1);
+        }
+        if (read != 1) {
+            printHeader(kFlameAse);
+            std::cerr << std::endl;
+            importMesh(m_flame, kFlameAse, kFlameNode, kFlameNode);
+        }
+    }
+
+    // Trees: those read whole from the cache are kept; from the first failed one on, the trees
+    // come from the ASE file.
+    {
+        cMesh* trees[kTreeMeshes];
+        treeMeshes(trees);
+        const int read = readRecords(kTreesBin, trees, kTreeMeshes);
+        const int wholeTrees = read < 0 ? 0 : read / 2;
+        if (read >= 0) {
+            printHeader(kTreesBin);
+            printResult(wholeTrees == kTreeKinds);
+        }
+        if (wholeTrees < kTreeKinds) {
+            printHeader(kTreesAse);
+            std::cerr << std::endl;
+            for (int i = wholeTrees; i < kTreeKinds; ++i) {
+                char stem[16], top[16];
+                std::snprintf(stem, sizeof stem, "Tree%dStem", i + 1);
+                std::snprintf(top, sizeof top, "Tree%dTop", i + 1);
+                importMesh(m_tree[i].m_stem, kTreesAse, stem, stem);
+                importMesh(m_tree[i].m_top, kTreesAse, top, top);
+            }
+        }
+    }
+
+    writeCaches();
     return true;
+}
+
+void cMeshCont::writeCaches()
+{
+    for (int l = 0; l < kLodCount; ++l) {
+        cMesh* parts[kBodyParts];
+        bodyParts(l, parts);
+        if (anyEmpty(parts, kBodyParts)) {
+            printNotWritten(kCharacterBin[l]);
+            continue;
+        }
+        std::ofstream out(kCharacterBin[l], std::ios::out | std::ios::binary | std::ios::trunc);
+        if (!out.is_open())
+            break;  // the models folder is not writable: the other levels would fail too
+        for (cMesh* part : parts)
+            part->saveToBinFile(out);
+    }
+
+    if (m_flame.m_faceCount > 0)
+        m_flame.saveToFile(kFlameBin);
+    else
+        printNotWritten(kFlameBin);
+
+    cMesh* trees[kTreeMeshes];
+    treeMeshes(trees);
+    if (anyEmpty(trees, kTreeMeshes)) {
+        printNotWritten(kTreesBin);
+        return;
+    }
+    std::ofstream out(kTreesBin, std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!out.is_open())
+        return;
+    for (cMesh* tree : trees)
+        tree->saveToBinFile(out);
+}
+
+void cMeshCont::bodyParts(int lod, cMesh* parts[8])
+{
+    parts[0] = &m_head[lod];
+    parts[1] = &m_leftHand[lod];
+    parts[2] = &m_rightHand[lod];
+    parts[3] = &m_pistol[lod];
+    parts[4] = &m_leftFoot[lod];
+    parts[5] = &m_rightFoot[lod];
+    parts[6] = &m_bazookaOn[lod];
+    parts[7] = &m_bazookaOff[lod];
+}
+
+void cMeshCont::treeMeshes(cMesh* meshes[6])
+{
+    for (int i = 0; i < kTreeKinds; ++i) {
+        meshes[2 * i] = &m_tree[i].m_stem;
+        meshes[2 * i + 1] = &m_tree[i].m_top;
+    }
 }

@@ -32,4 +32,12 @@ public:
     cMesh m_flame;
     cTreeModel m_tree[kTreeKinds];
     const char* m_aseFile[kLodCount] = {};
+
+private:
+    // Rewrites every ".m" file whose meshes all loaded.
+    void writeCaches();
+    // The eight body parts of one level of detail, in record order.
+    void bodyParts(int lod, cMesh* parts[8]);
+    // Tree1Stem, Tree1Top, Tree2Stem, … in record order.
+    void treeMeshes(cMesh* meshes[6]);
 };

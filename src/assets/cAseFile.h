@@ -1,0 +1,86 @@
+// cAseFile.h -- keyword reader for the subset of 3ds Max ASCII scene exports (.ASE) the game uses
+#pragma once
+
+#include <fstream>
+
+#include "assets/cMesh.h"
+
+class cAseFile {
+public:
+    // Keyword ids; kEnd means the end of the file (or a stream that can no longer be read).
+    enum Keyword {
+        kGeomObject = 0,
+        kAsciiExport = 1,
+        kNodeName = 2,
+        kMesh = 3,
+        kMeshNumVertex = 4,
+        kMeshNumFaces = 5,
+        kMeshVertexList = 6,
+        kMeshVertex = 7,
+        kMeshFaceList = 8,
+        kMeshFace = 9,
+        kMeshNormals = 10,
+        kMeshFaceNormal = 11,
+        kMeshVertexNormal = 12,
+        kTmPos = 13,
+        kMeshNumTVertex = 14,
+        kMeshTVertList = 15,
+        kMeshTVert = 16,
+        kMeshTFaceList = 17,
+        kMeshTFace = 18,
+        kTmAnimation = 19,
+        kControlPosTrack = 20,
+        kControlPosSample = 21,
+        kControlRotTrack = 22,
+        kControlRotSample = 23,
+        kScene = 24,
+        kSceneFirstFrame = 25,
+        kSceneLastFrame = 26,
+        kSceneTicksPerFrame = 27,
+        kTmRow0 = 28,
+        kTmRow1 = 29,
+        kTmRow2 = 30,
+        kTmRow3 = 31,
+        kTmRotAxis = 32,
+        kTmRotAngle = 33,
+        kEnd = 100
+    };
+
+    // Longest keyword kept; longer ones are cut (and so never match a known keyword).
+    static constexpr int kMaxKeyword = 255;
+
+    cAseFile() = default;
+    explicit cAseFile(const char* fileName);
+
+    bool open(const char* fileName);
+    bool isOpen() const { return m_in.is_open(); }
+    void close();
+
+    // Skips to the next known keyword and returns its id, or kEnd at the end of the file.
+    int nextKeyword();
+    // Calls nextKeyword until it returns id (true) or kEnd (false).
+    bool findKeyword(int id);
+    // Copies the next double-quoted string into buffer (size bytes), cutting it to fit.
+    bool readString(char* buffer, int size);
+    bool readInt(int& value);
+    bool readFloat(float& value);
+    // findKeyword(id), then three floats.
+    bool readVec3(int id, cVec3& v);
+    // findKeyword(id), an index (ignored), then three floats.
+    bool readIndexedVec3(int id, cVec3& v);
+    // A MESH_FACE line: face number, then the corner indices after "A:", "B:" and "C:".
+    bool readFace(int& a, int& b, int& c);
+    // A MESH_TFACE line: face number, then three texture-vertex indices.
+    bool readTFace(int& a, int& b, int& c);
+    // MESH_FACENORMAL and the three MESH_VERTEXNORMAL lines that follow it.
+    bool readNormals(cVec3& faceNormal, cVec3 cornerNormal[3]);
+    // TM_ROW0 … TM_ROW3 into a column-major matrix; the fourth row is negated.
+    bool readMatrix(float m[16]);
+    // Rewinds, then looks for the geometry object whose node name is name.
+    bool findNode(const char* name);
+
+private:
+    bool readFloats(float* out, int count);
+
+    std::ifstream m_in;
+};

@@ -1,0 +1,483 @@
+// ase_test.cpp -- the ASE keyword reader and the mesh import, on small export files written here
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "assets/cAseFile.h"
+#include "assets/cMesh.h"
+#include "support/testUtil.h"
+
+namespace {
+
+using Tri = std::array<int, 3>;
+
+// One geometry object of an export, in ASE units.
+struct AseObject {
+    std::string name = "Box";
+    float rows[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {100, 200, 300}};
+    cVec3 pos{100, 200, 300};
+    cVec3 rotAxis{0, 0, 1};
+    float rotAngle = 0.5f;  // radians
+    std::vector<cVec3> vertices{{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
+    std::vector<Tri> faces{{0, 1, 2}, {0, 2, 3}};
+    std::vector<cVec3> tverts;
+    std::vector<Tri> tfaces;
+    bool normals = false;
+    std::string animation;  // the body of a TM_ANIMATION block, if any
+};
+
+std::string num(float f)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4f", f);
+    return buf;
+}
+
+std::string vec(const cVec3& v)
+{
+    return num(v.x) + "\t" + num(v.y) + "\t" + num(v.z);
+}
+
+std::string sceneText(int first, int last, int ticks)
+{
+    return "*3DSMAX_ASCIIEXPORT\t200\n*COMMENT \"AsciiExport Version  2,00\"\n*SCENE {\n"
+           "\t*SCENE_FILENAME \"test.max\"\n\t*SCENE_FIRSTFRAME " +
+           std::to_string(first) + "\n\t*SCENE_LASTFRAME " + std::to_string(last) +
+           "\n\t*SCENE_FRAMESPEED 30\n\t*SCENE_TICKSPERFRAME " + std::to_string(ticks) +
+           "\n}\n*MATERIAL_LIST {\n\t*MATERIAL_COUNT 0\n}\n";
+}
+
+std::string objectText(const AseObject& o)
+{
+    std::string s = "*GEOMOBJECT {\n\t*NODE_NAME \"" + o.name + "\"\n\t*NODE_TM {\n\t\t*NODE_NAME \"" +
+                    o.name + "\"\n\t\t*INHERIT_POS 0 0 0\n";
+    for (int r = 0; r < 4; ++r)
+        s += "\t\t*TM_ROW" + std::to_string(r) + " " + vec(cVec3(o.rows[r][0], o.rows[r][1], o.rows[r][2])) + "\n";
+    s += "\t\t*TM_POS " + vec(o.pos) + "\n\t\t*TM_ROTAXIS " + vec(o.rotAxis) + "\n\t\t*TM_ROTANGLE " +
+         num(o.rotAngle) + "\n\t\t*TM_SCALE 1.0000\t1.0000\t1.0000\n\t}\n";
+    s += "\t*MESH {\n\t\t*TIMEVALUE 0\n\t\t*MESH_NUMVERTEX " + std::to_string(o.vertices.size()) +
+         "\n\t\t*MESH_NUMFACES " + std::to_string(o.faces.size()) + "\n\t\t*MESH_VERTEX_LIST {\n";
+    for (size_t i = 0; i < o.vertices.size(); ++i)
+        s += "\t\t\t*MESH_VERTEX " + std::to_string(i) + "\t" + vec(o.vertices[i]) + "\n";
+    s += "\t\t}\n\t\t*MESH_FACE_LIST {\n";
+    for (size_t i = 0; i < o.faces.size(); ++i) {
+        s += "\t\t\t*MESH_FACE " + std::to_string(i) + ":    A: " + std::to_string(o.faces[i][0]) +
+             " B: " + std::to_string(o.faces[i][1]) + " C: " + std::to_string(o.faces[i][2]) +
+             " AB:    1 BC:    1 CA:    0\t *MESH_SMOOTHING 1 \t*MESH_MTLID 0\n";
+    }
+    s += "\t\t}\n";
+    if (!o.tverts.empty()) {
+        s += "\t\t*MESH_NUMTVERTEX " + std::to_string(o.tverts.size()) + "\n\t\t*MESH_TVERTLIST {\n";
+        for (size_t i = 0; i < o.tverts.size(); ++i)
+            s += "\t\t\t*MESH_TVERT " + std::to_string(i) + "\t" + vec(o.tverts[i]) + "\n";
+        s += "\t\t}\n\t\t*MESH_NUMTVFACES " + std::to_string(o.tfaces.size()) + "\n\t\t*MESH_TFACELIST {\n";
+        for (size_t i = 0; i < o.tfaces.size(); ++i)
+            s += "\t\t\t*MESH_TFACE " + std::to_string(i) + "\t" + std::to_string(o.tfaces[i][0]) +
+                 "\t" + std::to_string(o.tfaces[i][1]) + "\t" + std::to_string(o.tfaces[i][2]) + "\n";
+        s += "\t\t}\n";
+    }
+    if (o.normals) {
+        s += "\t\t*MESH_NORMALS {\n";
+        for (size_t i = 0; i < o.faces.size(); ++i) {
+            s += "\t\t\t*MESH_FACENORMAL " + std::to_string(i) + "\t" +
+                 vec(cVec3(0, 0, 1.0f + static_cast<float>(i))) + "\n";
+            for (int k = 0; k < 3; ++k)
+                s += "\t\t\t\t*MESH_VERTEXNORMAL " + std::to_string(o.faces[i][k]) + "\t" +
+                     vec(cVec3(static_cast<float>(k), static_cast<float>(i), 1)) + "\n";
+        }
+        s += "\t\t}\n";
+    }
+    s += "\t}\n\t*PROP_MOTIONBLUR 0\n\t*PROP_CASTSHADOW 1\n";
+    if (!o.animation.empty())
+        s += "\t*TM_ANIMATION {\n\t\t*NODE_NAME \"" + o.name + "\"\n" + o.animation + "\t}\n";
+    s += "\t*MATERIAL_REF 0\n}\n";
+    return s;
+}
+
+std::string posSample(int tick, float x, float y, float z)
+{
+    return "\t\t\t*CONTROL_POS_SAMPLE " + std::to_string(tick) + "\t" + vec(cVec3(x, y, z)) + "\n";
+}
+
+std::string rotSample(int tick, float x, float y, float z, float angle)
+{
+    return "\t\t\t*CONTROL_ROT_SAMPLE " + std::to_string(tick) + "\t" + vec(cVec3(x, y, z)) + "\t" +
+           num(angle) + "\n";
+}
+
+// Windows line ends, as real exports have them.
+std::string crlf(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+class AseImport : public ::testing::Test {
+protected:
+    std::string write(const std::string& text)
+    {
+        const std::string path = m_dir.file("model" + std::to_string(m_files++) + ".ASE");
+        testutil::writeTextFile(path, text);
+        return path;
+    }
+
+    testutil::TempDir m_dir;
+    int m_files = 0;
+};
+
+void expectNear(const cVec3& a, const cVec3& b, float eps = 1e-5f)
+{
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+void expectEmpty(const cMesh& mesh)
+{
+    EXPECT_EQ(mesh.m_faceCount, 0);
+    EXPECT_EQ(mesh.m_vertexCount, 0);
+    EXPECT_EQ(mesh.m_face, nullptr);
+    EXPECT_EQ(mesh.m_vertex, nullptr);
+    EXPECT_EQ(mesh.m_anim, nullptr);
+    EXPECT_EQ(mesh.m_tface, nullptr);
+    EXPECT_EQ(mesh.m_normal, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The keyword reader
+
+TEST_F(AseImport, KeywordsEndAtBlanksTabsAndLineEnds)
+{
+    const std::string path =
+        write("junk *UNKNOWN_THING 12 *SCENE\t*NODE_NAME\r\n*MESH\n*TM_ROW0 1 2 3\n*GEOMOBJECT");
+    cAseFile ase;
+    ASSERT_TRUE(ase.open(path.c_str()));
+    EXPECT_EQ(ase.nextKeyword(), cAseFile::kScene);
+    EXPECT_EQ(ase.nextKeyword(), cAseFile::kNodeName);
+    EXPECT_EQ(ase.nextKeyword(), cAseFile::kMesh);
+    EXPECT_EQ(ase.nextKeyword(), cAseFile::kTmRow0);
+    // The last keyword has no blank after it and is not recognised.
+    EXPECT_EQ(ase.nextKeyword(), cAseFile::kEnd);
+    EXPECT_EQ(ase.nextKeyword(), cAseFile::kEnd);
+}
+
+TEST_F(AseImport, OverlongKeywordsAndStringsAreCut)
+{
+    const std::string longWord(1000, 'M');
+    const std::string path = write("*" + longWord + " *MESH_FACE_LIST" + longWord + " \"" +
+                                   std::string(100, 'n') + "\" *MESH ");
+    cAseFile ase;
+    ASSERT_TRUE(ase.open(path.c_str()));
+    EXPECT_EQ(ase.nextKeyword(), cAseFile::kMesh);
+
+    ASSERT_TRUE(ase.open(path.c_str()));
+    char name[8];
+    std::memset(name, 'x', sizeof name);
+    ASSERT_TRUE(ase.readString(name, sizeof name));
+    EXPECT_STREQ(name, "nnnnnnn");
+    EXPECT_EQ(ase.nextKeyword(), cAseFile::kMesh);
+}
+
+TEST_F(AseImport, MatrixRowsAndTheNegatedFourthRow)
+{
+    const std::string path = write("*TM_ROW0 1 2 3\n*TM_ROW1 4 5 6\n*TM_ROW2 7 8 9\n*TM_ROW3 10 -11 12\n");
+    cAseFile ase;
+    ASSERT_TRUE(ase.open(path.c_str()));
+    float m[16];
+    ASSERT_TRUE(ase.readMatrix(m));
+    const float expected[16] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, -10, 11, -12, 1};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(m[i], expected[i]) << i;
+    EXPECT_FALSE(ase.readMatrix(m));  // no rows left
+}
+
+// ---------------------------------------------------------------------------------------------
+// Import
+
+TEST_F(AseImport, GeometryTransformTexturesAndNormals)
+{
+    AseObject o;
+    o.name = "KobbHead";
+    o.rows[1][2] = 0.5f;
+    o.tverts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0.5f}, {0, 1, 0}};
+    o.tfaces = {{0, 1, 2}, {0, 2, 3}};
+    o.normals = true;
+    const std::string text = sceneText(0, 99, 160) + objectText(o);
+
+    for (const std::string& variant : {text, crlf(text)}) {
+        cMesh mesh;
+        ASSERT_TRUE(mesh.loadFromAse(write(variant).c_str(), 0, "KobbHead"));
+        EXPECT_STREQ(mesh.m_name, "KobbHead");
+        EXPECT_EQ(mesh.m_frames, 100);
+        EXPECT_EQ(mesh.m_anim, nullptr);
+        EXPECT_EQ(mesh.m_frameMin, 0);
+        EXPECT_EQ(mesh.m_frameMax, 0);
+        // The matrix is kept in ASE units; the placement is scaled to world units.
+        EXPECT_EQ(mesh.m_m[6], 0.5f);
+        EXPECT_EQ(mesh.m_m[7], 0.0f);
+        EXPECT_EQ(mesh.m_m[12], -100.0f);
+        EXPECT_EQ(mesh.m_m[14], -300.0f);
+        EXPECT_EQ(mesh.m_m[15], 1.0f);
+        expectNear(mesh.m_position, cVec3(1, 2, 3));
+        expectNear(mesh.m_rot, cVec3(0, 0, 0.01f));
+        EXPECT_NEAR(mesh.m_rotAngle, 0.5 * 180 / M_PI, 1e-4);
+
+        ASSERT_EQ(mesh.m_vertexCount, 4);
+        ASSERT_EQ(mesh.m_faceCount, 2);
+        expectNear(mesh.m_vertex[2], cVec3(1, 1, 0));
+        expectNear(mesh.m_face[1].v[0], cVec3(0, 0, 0));
+        expectNear(mesh.m_face[1].v[1], cVec3(1, 1, 0));
+        expectNear(mesh.m_face[1].v[2], cVec3(0, 1, 0));
+        ASSERT_NE(mesh.m_tface, nullptr);
+        expectNear(mesh.m_tface[0].v[2], cVec3(1, 1, 0.5f));  // not scaled
+        expectNear(mesh.m_tface[1].v[2], cVec3(0, 1, 0));
+        ASSERT_NE(mesh.m_faceNormal, nullptr);
+        ASSERT_NE(mesh.m_normal, nullptr);
+        expectNear(mesh.m_faceNormal[1], cVec3(0, 0, 2));
+        expectNear(mesh.m_normal[1].v[2], cVec3(2, 1, 1));
+        EXPECT_EQ(mesh.m_shadowCapacity, 24);
+        EXPECT_NE(mesh.m_shadowVolume, nullptr);
+    }
+}
+
+TEST_F(AseImport, ByObjectIndexWhenNoNodeNameIsGiven)
+{
+    AseObject a, b;
+    a.name = "First";
+    b.name = "A node name that is longer than thirty-one characters";
+    b.vertices.push_back(cVec3(5, 5, 5));
+    const std::string path = write(sceneText(0, 10, 160) + objectText(a) + objectText(b));
+    cMesh mesh;
+    ASSERT_TRUE(mesh.loadFromAse(path.c_str(), 1, nullptr));
+    EXPECT_STREQ(mesh.m_name, std::string(b.name, 0, 31).c_str());
+    EXPECT_EQ(mesh.m_vertexCount, 5);
+    ASSERT_TRUE(mesh.loadFromAse(path.c_str(), 0, nullptr));
+    EXPECT_STREQ(mesh.m_name, "First");
+    EXPECT_FALSE(mesh.loadFromAse(path.c_str(), 2, nullptr));
+    EXPECT_FALSE(mesh.loadFromAse(path.c_str(), -1, nullptr));
+}
+
+// The second object is found by name; its sections end at the third object's MESH, and its
+// animation, which follows its MESH block, is read.
+TEST_F(AseImport, SecondOfThreeObjects)
+{
+    AseObject first, second, third;
+    first.name = "One";
+    first.normals = true;
+    second.name = "Two";
+    second.vertices = {{0, 0, 0}, {200, 0, 0}, {0, 200, 0}};
+    second.faces = {{2, 1, 0}};
+    second.animation = "\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 7, 8, 9) + "\t\t}\n";
+    third.name = "Three";
+    third.tverts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    third.tfaces = {{0, 1, 2}, {0, 2, 3}};
+    third.normals = true;
+    third.animation = "\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 50, 50, 50) + "\t\t}\n";
+    const std::string path =
+        write(sceneText(0, 99, 160) + objectText(first) + objectText(second) + objectText(third));
+
+    cMesh mesh;
+    ASSERT_TRUE(mesh.loadFromAse(path.c_str(), 0, "Two"));
+    EXPECT_STREQ(mesh.m_name, "Two");
+    ASSERT_EQ(mesh.m_faceCount, 1);
+    expectNear(mesh.m_face[0].v[0], cVec3(0, 2, 0));
+    expectNear(mesh.m_face[0].v[2], cVec3(0, 0, 0));
+    EXPECT_EQ(mesh.m_tface, nullptr);
+    EXPECT_EQ(mesh.m_normal, nullptr);
+    ASSERT_NE(mesh.m_anim, nullptr);
+    for (int f : {0, 50, 99})
+        expectNear(mesh.m_anim[f].position, cVec3(0.07f, 0.08f, 0.09f));
+}
+
+TEST_F(AseImport, FaceLineCornersComeAfterTheLetters)
+{
+    AseObject o;
+    o.vertices.clear();
+    for (int i = 0; i < 8; ++i)
+        o.vertices.push_back(cVec3(100.0f * i, 0, 0));
+    o.faces = {{5, 6, 7}};
+    const std::string path = write(sceneText(0, 99, 160) + objectText(o));
+    ASSERT_NE(objectText(o).find("*MESH_FACE 0:    A: 5 B: 6 C: 7 AB:    1 BC:    1 CA:    0\t "
+                                 "*MESH_SMOOTHING 1"),
+              std::string::npos);
+    cMesh mesh;
+    ASSERT_TRUE(mesh.loadFromAse(path.c_str(), 0, "Box"));
+    ASSERT_EQ(mesh.m_faceCount, 1);
+    EXPECT_FLOAT_EQ(mesh.m_face[0].v[0].x, 5.0f);
+    EXPECT_FLOAT_EQ(mesh.m_face[0].v[1].x, 6.0f);
+    EXPECT_FLOAT_EQ(mesh.m_face[0].v[2].x, 7.0f);
+}
+
+// 101 frames, 160 ticks a frame, position samples at ticks 0 and 800 (frames 0 and 5).
+TEST_F(AseImport, PositionSamplesFillTheFramesUpToThem)
+{
+    AseObject o;
+    o.animation = "\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 100, 0, 0) + posSample(800, 0, 300, 0) +
+                  "\t\t}\n\t\t*CONTROL_ROT_TRACK {\n" + rotSample(0, 0, 0, 1, 0.5f) +
+                  rotSample(480, 1, 0, 0, 0.25f) + "\t\t}\n";
+    const std::string path = write(sceneText(0, 100, 160) + objectText(o));
+    cMesh mesh;
+    ASSERT_TRUE(mesh.loadFromAse(path.c_str(), 0, "Box"));
+    ASSERT_EQ(mesh.m_frames, 101);
+    ASSERT_NE(mesh.m_anim, nullptr);
+    expectNear(mesh.m_anim[0].position, cVec3(1, 0, 0));
+    for (int f = 1; f <= 100; ++f)
+        expectNear(mesh.m_anim[f].position, cVec3(0, 3, 0));
+    expectNear(mesh.m_anim[0].axis, cVec3(0, 0, 0.01f));
+    EXPECT_NEAR(mesh.m_anim[0].angle, 0.5 * 180 / M_PI, 1e-4);
+    for (int f = 1; f <= 100; ++f) {
+        expectNear(mesh.m_anim[f].axis, cVec3(0.01f, 0, 0));
+        EXPECT_NEAR(mesh.m_anim[f].angle, 0.25 * 180 / M_PI, 1e-4);
+    }
+    EXPECT_EQ(mesh.m_frameMin, 20);
+    EXPECT_EQ(mesh.m_frameMax, 99);
+    EXPECT_EQ(mesh.m_activeFrame, 0);
+
+    // Frame 0's matrix moves the pivot (1, 2, 3) to frame 0's position (1, 0, 0): the rotations
+    // of frame 0 (-0.5 rad about z) and of the node (+0.5 rad about z) cancel.
+    const float* m = mesh.m_anim[0].matrix;
+    const float px = 1, py = 2, pz = 3;
+    EXPECT_NEAR(m[0] * px + m[4] * py + m[8] * pz + m[12], 1.0f, 1e-5);
+    EXPECT_NEAR(m[1] * px + m[5] * py + m[9] * pz + m[13], 0.0f, 1e-5);
+    EXPECT_NEAR(m[2] * px + m[6] * py + m[10] * pz + m[14], 0.0f, 1e-5);
+}
+
+TEST_F(AseImport, RotationTrackAloneAndSamplesBeyondTheLastFrame)
+{
+    AseObject o;
+    // The rotation track comes first; the position samples beyond frame 9 are skipped.
+    o.animation = "\t\t*CONTROL_ROT_TRACK {\n" + rotSample(160, 0, 1, 0, 1.0f) +
+                  "\t\t}\n\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 1, 1, 1) + posSample(3200, 2, 2, 2) +
+                  posSample(4800, 9, 9, 9) + "\t\t}\n";
+    const std::string path = write(sceneText(0, 9, 160) + objectText(o));
+    cMesh mesh;
+    ASSERT_TRUE(mesh.loadFromAse(path.c_str(), 0, "Box"));
+    ASSERT_EQ(mesh.m_frames, 10);
+    for (int f = 0; f < 10; ++f)
+        expectNear(mesh.m_anim[f].axis, cVec3(0, 0.01f, 0));
+    for (int f = 0; f < 10; ++f)
+        expectNear(mesh.m_anim[f].position, cVec3(f == 0 ? 0.01f : 0.02f, f == 0 ? 0.01f : 0.02f,
+                                                  f == 0 ? 0.01f : 0.02f));
+    // Fewer than 100 frames: the loop is kept inside the frames there are.
+    EXPECT_EQ(mesh.m_frameMax, 9);
+    EXPECT_EQ(mesh.m_frameMin, 9);
+}
+
+TEST_F(AseImport, ShortSceneClampsTheLoop)
+{
+    AseObject o;
+    o.animation = "\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 1, 2, 3) + "\t\t}\n";
+    for (auto c : {std::array<int, 3>{29, 20, 29}, {0, 0, 0}, {150, 20, 99}}) {
+        cMesh mesh;
+        ASSERT_TRUE(mesh.loadFromAse(write(sceneText(0, c[0], 160) + objectText(o)).c_str(), 0, "Box"));
+        EXPECT_EQ(mesh.m_frames, c[0] + 1);
+        EXPECT_EQ(mesh.m_frameMin, c[1]);
+        EXPECT_EQ(mesh.m_frameMax, c[2]);
+    }
+}
+
+TEST_F(AseImport, MissingNodeOrFileFails)
+{
+    AseObject o;
+    const std::string path = write(sceneText(0, 99, 160) + objectText(o));
+    cMesh mesh;
+    ASSERT_TRUE(mesh.loadFromAse(path.c_str(), 0, "Box"));
+    EXPECT_FALSE(mesh.loadFromAse(path.c_str(), 0, "Nowhere"));
+    expectEmpty(mesh);
+    EXPECT_FALSE(mesh.loadFromAse(m_dir.file("none.ASE").c_str(), 0, "Box"));
+    expectEmpty(mesh);
+    EXPECT_FALSE(mesh.loadFromAse(nullptr, 0, "Box"));
+}
+
+// Broken or hostile files fail the import cleanly and leave an empty mesh.
+TEST_F(AseImport, BrokenFilesFail)
+{
+    AseObject o;
+    const std::string good = sceneText(0, 99, 160) + objectText(o);
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string s = good;
+        const size_t at = s.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? s : s.replace(at, from.size(), to);
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"no scene", good.substr(good.find("*GEOMOBJECT"))},
+        {"ticks per frame 0", replaced("SCENE_TICKSPERFRAME 160", "SCENE_TICKSPERFRAME 0")},
+        {"ticks per frame negative", replaced("SCENE_TICKSPERFRAME 160", "SCENE_TICKSPERFRAME -5")},
+        {"last frame before first", replaced("SCENE_LASTFRAME 99", "SCENE_LASTFRAME -2")},
+        {"too many frames", replaced("SCENE_LASTFRAME 99", "SCENE_LASTFRAME 100000")},
+        {"frame range overflows", replaced("SCENE_FIRSTFRAME 0", "SCENE_FIRSTFRAME -2147483647") },
+        {"no rotation angle", replaced("*TM_ROTANGLE", "*TM_ROTANGEL")},
+        {"vertex count huge", replaced("MESH_NUMVERTEX 4", "MESH_NUMVERTEX 3000001")},
+        {"vertex count large, data short", replaced("MESH_NUMVERTEX 4", "MESH_NUMVERTEX 3000000")},
+        {"vertex count negative", replaced("MESH_NUMVERTEX 4", "MESH_NUMVERTEX -1")},
+        {"face count huge", replaced("MESH_NUMFACES 2", "MESH_NUMFACES 1000001")},
+        {"face count large, data short", replaced("MESH_NUMFACES 2", "MESH_NUMFACES 1000000")},
+        {"face index past the list", replaced("A: 0 B: 2 C: 3", "A: 0 B: 2 C: 4")},
+        {"face index negative", replaced("A: 0 B: 2 C: 3", "A: -1 B: 2 C: 3")},
+        {"vertex number not a number", replaced("*MESH_VERTEX 2\t", "*MESH_VERTEX x\t")},
+        {"file ends in the vertices", good.substr(0, good.find("*MESH_VERTEX 3"))},
+        {"file ends in the faces", good.substr(0, good.find("C: 3") + 2)},
+    };
+    for (const Case& c : cases) {
+        cMesh mesh;
+        EXPECT_FALSE(mesh.loadFromAse(write(c.text).c_str(), 0, "Box")) << c.what;
+        expectEmpty(mesh);
+    }
+}
+
+// Broken optional sections are dropped; the rest of the import stands.
+TEST_F(AseImport, BrokenOptionalSectionsAreDropped)
+{
+    AseObject o;
+    o.tverts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    o.tfaces = {{0, 1, 2}, {0, 2, 3}};  // 3 is past the texture vertices
+    o.normals = true;
+    std::string text = sceneText(0, 99, 160) + objectText(o);
+    // The second face's last corner normal is missing.
+    const size_t lastNormal = text.rfind("*MESH_VERTEXNORMAL");
+    text.erase(lastNormal, text.find('\n', lastNormal) - lastNormal);
+    cMesh mesh;
+    ASSERT_TRUE(mesh.loadFromAse(write(text).c_str(), 0, "Box"));
+    EXPECT_EQ(mesh.m_faceCount, 2);
+    EXPECT_EQ(mesh.m_tface, nullptr);
+    EXPECT_EQ(mesh.m_normal, nullptr);
+    EXPECT_EQ(mesh.m_faceNormal, nullptr);
+
+    // A texture vertex count that the file does not hold drops the section too (its search for
+    // the missing vertices runs to the end of the file).
+    o.tfaces = {{0, 1, 2}, {0, 2, 1}};
+    std::string huge = sceneText(0, 99, 160) + objectText(o);
+    huge.replace(huge.find("MESH_NUMTVERTEX 3"), 17, "MESH_NUMTVERTEX 2999999");
+    ASSERT_TRUE(mesh.loadFromAse(write(huge).c_str(), 0, "Box"));
+    EXPECT_EQ(mesh.m_faceCount, 2);
+    EXPECT_EQ(mesh.m_tface, nullptr);
+}
+
+TEST_F(AseImport, FileEndingInsideTheAnimationEndsTheImport)
+{
+    AseObject o;
+    o.animation = "\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 100, 0, 0) + posSample(800, 0, 300, 0);
+    std::string text = sceneText(0, 99, 160) + objectText(o);
+    text = text.substr(0, text.find("*CONTROL_POS_SAMPLE 800") + 26);  // inside the second sample
+    cMesh mesh;
+    ASSERT_TRUE(mesh.loadFromAse(write(text).c_str(), 0, "Box"));
+    ASSERT_NE(mesh.m_anim, nullptr);
+    for (int f : {0, 1, 99})
+        expectNear(mesh.m_anim[f].position, cVec3(1, 0, 0));
+}
+
+}  // namespace
