@@ -28,16 +28,19 @@ constexpr int kStridesPerLoop = 3; // left-right stride cycles in one loop
 
 // Rest layout of the soldier in world units: origin between the feet, z up, facing -y, so his
 // right hand side is -x.
-const Vec3 kHeadCentre(0.0, 0.0, 0.60);
+const Vec3 kHeadCentre(0.0, 0.0, 0.56);
 constexpr double kHeadRadius = 0.34;
-const Vec3 kRightHand(-0.25, -0.25, 0.35);
-const Vec3 kLeftHand(0.39, -0.05, 0.37);
+const Vec3 kRightHand(-0.25, -0.25, 0.32);
+const Vec3 kLeftHand(0.39, -0.05, 0.34);
 const Vec3 kHandRadii(0.085, 0.09, 0.08);
 const Vec3 kLeftFoot(0.14, -0.03, 0.0); // middle of the sole
 const Vec3 kRightFoot(-0.14, -0.03, 0.0);
-const Vec3 kFootRadii(0.085, 0.15, 0.07);
-const Vec3 kBazooka(0.33, 0.05, 0.76); // middle of the tube's bore
-constexpr double kBazookaTiltDeg = 10.0; // muzzle raised
+const Vec3 kFootRadii(0.08, 0.135, 0.065);
+const Vec3 kBazooka(0.30, 0.12, 0.80); // middle of the tube's bore
+constexpr double kBazookaTiltDeg = 15.0; // muzzle raised
+constexpr double kBazookaScale = 1.15;
+// The face looks a little upwards, towards the game's camera.
+constexpr double kFaceTiltDeg = 15.0;
 // The pistol hangs off the right hand: its muzzle lies this far from the hand's centre.
 const Vec3 kMuzzleFromHand(0.0, -0.25, 0.065);
 
@@ -56,17 +59,19 @@ constexpr double kBodyYawDeg = 4.0;
 struct Detail {
     int headSlices, headStacks; // slices a multiple of 4: the face's edges fall on vertices
     int limbSlices, limbStacks;
+    int footSlices;
     int gunSlices;
     int tubeSlices;
     bool shapedTube; // flared ends on the bazooka tube
     int rocketSlices;
+    bool sights;     // small sights on the pistol and the bazooka
 };
 
 const Detail kDetail[4] = {
-    {32, 24, 16, 12, 12, 20, true, 16},
-    {24, 16, 12, 8, 8, 14, true, 10},
-    {16, 12, 8, 6, 6, 10, false, 8},
-    {12, 8, 6, 4, 4, 6, false, 5},
+    {32, 24, 16, 12, 20, 12, 20, true, 16, true},
+    {24, 16, 12, 8, 16, 8, 12, true, 8, true},
+    {16, 12, 8, 6, 12, 6, 8, false, 6, false},
+    {12, 6, 6, 4, 8, 4, 6, false, 4, false},
 };
 
 Mesh ellipsoid(const Vec3& centre, const Vec3& radii, int slices, int stacks, double phase = 0.0)
@@ -76,17 +81,50 @@ Mesh ellipsoid(const Vec3& centre, const Vec3& radii, int slices, int stacks, do
     return m;
 }
 
+// A round army helmet with a brim, sitting on the back of the head above the face. It is part
+// of the head mesh; its texture coordinates lie outside the pictures, so it shows the head's
+// colour.
+Mesh helmetMesh(const Detail& d)
+{
+    constexpr double rimDeg = 48.0;  // latitude of the brim before the helmet is tilted back
+    constexpr double tiltDeg = 24.0; // the brim rises at the front
+    const double c = std::cos(rad(rimDeg));
+    const double sn = std::sin(rad(rimDeg));
+    const int steps = std::max(1, d.headStacks / 8);
+    std::vector<ProfilePoint> profile;
+    // Inside (hidden in the head) from the crown down to the brim, out along the brim, back up
+    // over the outside to the crown.
+    for (int i = 0; i <= steps; ++i) {
+        const double a = rad(90.0 - (90.0 - rimDeg) * i / steps);
+        profile.push_back({i == 0 ? 0.0 : 0.96 * std::cos(a), 0.96 * std::sin(a)});
+    }
+    profile.push_back({1.13 * c, 0.96 * sn - 0.015});
+    profile.push_back({1.15 * c, 0.96 * sn + 0.02});
+    for (int i = 0; i <= steps; ++i) {
+        const double a = rad(rimDeg + 6.0 + (84.0 - rimDeg) * i / steps);
+        profile.push_back({i == steps ? 0.0 : 1.08 * std::cos(a), 1.08 * std::sin(a)});
+    }
+    Mesh m = makeRevolution(profile, d.headSlices * 3 / 4);
+    for (Vec3& t : m.tverts)
+        t = Vec3(-0.5, t.y, 0.0);
+    m.transform(Xform::translate(kHeadCentre) * Xform::scale(Vec3(1, 1, 1) * kHeadRadius) *
+                Xform::rotate(Vec3(1, 0, 0), rad(-tiltDeg)));
+    return m;
+}
+
 // The head is the body: a big ball whose front carries the face pictures. The front hemisphere
 // (-y) spans the whole picture, u from the soldier's right (seen from the front: left) to his
 // left, v from the chin up; the back of the head lands outside 0 ... 1, where the clamped
 // pictures are transparent and the head's colour shows.
 Mesh headMesh(const Detail& d)
 {
-    Mesh m = ellipsoid(kHeadCentre, Vec3(kHeadRadius, kHeadRadius, kHeadRadius), d.headSlices,
-                       d.headStacks, kPi / 2.0);
+    Mesh m = makeSphere(d.headSlices, d.headStacks, kPi / 2.0);
+    m.transform(Xform::translate(kHeadCentre) * Xform::scale(Vec3(1, 1, 1) * kHeadRadius) *
+                Xform::rotate(Vec3(1, 0, 0), rad(-kFaceTiltDeg)));
     // The seam lies at the back; u of the sphere runs once round from there.
     for (Vec3& t : m.tverts)
         t = Vec3(2.0 * t.x - 0.5, t.y, 0.0);
+    m.append(helmetMesh(d));
     return m;
 }
 
@@ -99,7 +137,7 @@ Mesh handMesh(const Vec3& centre, const Detail& d)
 Mesh footMesh(const Vec3& sole, const Detail& d)
 {
     const double lift = kFootRadii.z * 0.75;
-    Mesh m = ellipsoid(sole + Vec3(0, 0, lift), kFootRadii, d.limbSlices + 4, d.limbStacks);
+    Mesh m = ellipsoid(sole + Vec3(0, 0, lift), kFootRadii, d.footSlices, d.limbStacks);
     m.displace([&](const Vec3& p) {
         Vec3 q = p;
         q.z = std::max(q.z, sole.z);
@@ -124,7 +162,8 @@ Mesh pistolMesh(const Detail& d)
     grip.transform(Xform::translate(h) * Xform::rotate(Vec3(1, 0, 0), rad(15.0)));
     m.append(grip);
     m.append(makeBox(h + Vec3(-0.027, -0.22, 0.035), h + Vec3(0.027, 0.05, 0.095)));
-    m.append(makeBox(h + Vec3(-0.006, -0.21, 0.095), h + Vec3(0.006, -0.19, 0.112)));
+    if (d.sights)
+        m.append(makeBox(h + Vec3(-0.006, -0.21, 0.095), h + Vec3(0.006, -0.19, 0.112)));
     Mesh barrel = makeCylinder(0.018, 0.018, 0.0, 0.03, d.gunSlices);
     barrel.transform(Xform::translate(h + Vec3(0, -0.22, 0.065)) *
                      Xform::rotate(Vec3(1, 0, 0), kPi / 2.0));
@@ -156,8 +195,10 @@ Mesh bazookaMesh(const Detail& d, bool loaded)
     Mesh m = makeRevolution(profile, d.tubeSlices, true);
     // Grip and trigger box below (local -y ends up underneath), a sight on top.
     m.append(makeBox(Vec3(-0.018, -0.15, -0.07), Vec3(0.018, -0.05, -0.015)));
-    m.append(makeBox(Vec3(-0.016, -0.13, 0.10), Vec3(0.016, -0.05, 0.14)));
-    m.append(makeBox(Vec3(-0.012, 0.05, 0.04), Vec3(0.012, 0.1, 0.10)));
+    if (d.sights) {
+        m.append(makeBox(Vec3(-0.016, -0.13, 0.10), Vec3(0.016, -0.05, 0.14)));
+        m.append(makeBox(Vec3(-0.012, 0.05, 0.04), Vec3(0.012, 0.1, 0.10)));
+    }
     if (loaded) {
         // The yellow and black band of the texture paints the warhead.
         auto rv = [](double z) { return 0.64 + (z - 0.37) * 0.6; };
@@ -171,7 +212,8 @@ Mesh bazookaMesh(const Detail& d, bool loaded)
                                 d.rocketSlices));
     }
     m.transform(Xform::translate(kBazooka) *
-                Xform::rotate(Vec3(1, 0, 0), rad(90.0 - kBazookaTiltDeg)));
+                Xform::rotate(Vec3(1, 0, 0), rad(90.0 - kBazookaTiltDeg)) *
+                Xform::scale(Vec3(1, 1, 1) * kBazookaScale));
     return m;
 }
 
@@ -243,9 +285,12 @@ Pose walkPose(BodyPart part, const Vec3& pivot, int frame)
         const double fc = std::cos(p);
         // The foot moves forwards while fc > 0 and is lifted then; it brushes the ground as it
         // passes the other foot (where the standing pose is) and lands in front.
-        const double lift = fc > 0.0 ? kStepLift * fc * fs * fs / 0.3849 : 0.0;
+        double lift = fc > 0.0 ? kStepLift * fc * fs * fs / 0.3849 : 0.0;
+        // Rolling over heel or toe must not push the other end into the ground.
+        const double pitch = rad(kStepPitchDeg * fs);
+        lift += kFootRadii.y * std::fabs(std::sin(pitch)) - pivot.z * (1.0 - std::cos(pitch));
         pose.position = pivot + Vec3(0, -kStepLength * fs, lift);
-        pose.rotation = Mat3::rotation(xAxis, rad(-kStepPitchDeg * fs));
+        pose.rotation = Mat3::rotation(xAxis, -pitch);
         break;
     }
     }
@@ -314,13 +359,14 @@ Mesh stemMesh(const Vec3& foot, double radius, double height, int slices)
 double lumps(const Vec3& dir, int seed, double amount)
 {
     double r = 1.0;
-    for (int k = 0; k < 9; ++k) {
+    constexpr int kBulges = 12;
+    for (int k = 0; k < kBulges; ++k) {
         const double a = 2.399963 * (k + seed * 3.1); // golden angle spreads the bulges
-        const double zc = 1.0 - 2.0 * (k + 0.5) / 9.0;
+        const double zc = 1.0 - 2.0 * (k + 0.5) / kBulges;
         const double rc = std::sqrt(1.0 - zc * zc);
         const Vec3 c(rc * std::cos(a), rc * std::sin(a), zc);
         const double t = std::max(0.0, dot(dir, c));
-        r += amount * std::pow(t, 6.0);
+        r += amount * std::pow(t, 8.0);
     }
     return r;
 }
@@ -333,7 +379,7 @@ void broadleaf(const Vec3& foot, std::vector<AseNode>& nodes)
     Mesh top = makeSphere(22, 14);
     top.displace([](const Vec3& p) {
         const Vec3 dir = normalize(p);
-        return dir * lumps(dir, 1, 0.16);
+        return dir * lumps(dir, 1, 0.22);
     });
     top.transform(Xform::translate(centre) * Xform::scale(Vec3(1.0, 1.0, 0.88)));
     nodes.push_back(stillNode("Tree1Top", top, centre));
