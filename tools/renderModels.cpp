@@ -180,6 +180,8 @@ void drawSoldier(int lod, int frame, float heading, const float bodyColor[4], bo
     glPushMatrix();
     glRotatef(heading + 90.0f, 0, 0, 1);
     glEnable(GL_LIGHTING);
+    // The game sets only the ambient colour here; a grey diffuse shows the colours as meant.
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, kGrey);
     glMaterialfv(GL_FRONT, GL_AMBIENT, bodyColor);
     const bool faced = g_tex.wink && g_tex.face && kgl::glActiveTextureARB &&
                        kgl::glClientActiveTextureARB;
@@ -264,11 +266,11 @@ void renderHero()
 {
     clear();
     const double at[3] = {0.0, 0.0, 0.48};
-    const double eyeA[3] = {0.9, -2.2, 1.25};
+    const double eyeA[3] = {1.2, -3.0, 1.7};
     view(0, 0, kWinW / 2, kWinH, 26.0, eyeA, at);
     drawGroundDisc(1.0f);
     drawSoldier(0, kStandFrame, -90.0f, kBodyColors[0], false);
-    const double eyeB[3] = {-1.9, -1.6, 1.1};
+    const double eyeB[3] = {-2.6, -2.2, 1.5};
     view(kWinW / 2, 0, kWinW / 2, kWinH, 26.0, eyeB, at);
     drawGroundDisc(1.0f);
     drawSoldier(0, kStandFrame, -90.0f, kBodyColors[2], true);
@@ -297,6 +299,34 @@ void renderWalk()
     g_failed |= !writePng(g_outDir + "/soldier_walk.png", kWinW, kWinH);
 }
 
+void drawTree(int kind, float x, float y)
+{
+    const cVec3& p = g_models->stem[kind].m_position;
+    glPushMatrix();
+    glTranslatef(x - p.x, y - p.y, 0.0f);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, kTrunkColor);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, kTrunkColor);
+    g_models->stem[kind].draw(-1);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, kForestColor);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, kForestColor);
+    g_models->top[kind].draw(-1);
+    glPopMatrix();
+}
+
+void drawGroundQuad(float x0, float y0, float x1, float y1)
+{
+    glEnable(GL_LIGHTING);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, kGroundColor);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, kGroundColor);
+    glBegin(GL_QUADS);
+    glNormal3f(0, 0, 1);
+    glVertex3f(x0, y0, 0);
+    glVertex3f(x1, y0, 0);
+    glVertex3f(x1, y1, 0);
+    glVertex3f(x0, y1, 0);
+    glEnd();
+}
+
 // The three trees side by side on a patch of grass, each stem placed on its origin as the
 // terrain does (the stem's node position subtracted).
 void renderTrees()
@@ -305,32 +335,41 @@ void renderTrees()
     const double eye[3] = {2.0, -12.5, 5.0};
     const double at[3] = {0.0, 0.0, 1.8};
     view(0, 0, kWinW, kWinH, 30.0, eye, at);
-    glPushMatrix();
-    glScalef(1, 1, 1);
-    glEnable(GL_LIGHTING);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, kGroundColor);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, kGroundColor);
-    glBegin(GL_QUADS);
-    glNormal3f(0, 0, 1);
-    glVertex3f(-8, -4, 0);
-    glVertex3f(8, -4, 0);
-    glVertex3f(8, 4, 0);
-    glVertex3f(-8, 4, 0);
-    glEnd();
-    for (int i = 0; i < 3; ++i) {
-        const cVec3& p = g_models->stem[i].m_position;
+    drawGroundQuad(-8, -4, 8, 4);
+    for (int i = 0; i < 3; ++i)
+        drawTree(i, (i - 1) * 3.2f, 0.0f);
+    g_failed |= !writePng(g_outDir + "/trees.png", kWinW, kWinH);
+}
+
+// A squad on the march past a little wood, seen from above as the game's camera sees it.
+void renderSquad()
+{
+    clear();
+    const double eye[3] = {0.8, -6.2, 4.6};
+    const double at[3] = {0.2, 1.0, 0.6};
+    view(0, 0, kWinW, kWinH, 40.0, eye, at);
+    drawGroundQuad(-20, -10, 20, 20);
+    const struct {
+        int kind;
+        float x, y;
+    } wood[] = {{0, -4.5f, 4.0f}, {1, -2.0f, 5.5f}, {2, 0.5f, 4.8f}, {0, 3.0f, 5.8f},
+                {1, 5.5f, 4.2f},  {2, 7.0f, 6.5f},  {1, -6.5f, 7.0f}, {2, -7.5f, 2.5f}};
+    for (const auto& t : wood)
+        drawTree(t.kind, t.x, t.y);
+    const struct {
+        float x, y, heading;
+        int frame, color, lod;
+    } squad[] = {{-2.6f, -0.6f, -10.0f, 27, 0, 0},
+                 {-1.0f, 0.2f, -25.0f, 40, 1, 0},
+                 {0.6f, -0.4f, -5.0f, 53, 3, 0},
+                 {2.4f, 0.3f, -50.0f, 20, 2, 0}};
+    for (const auto& u : squad) {
         glPushMatrix();
-        glTranslatef((i - 1) * 3.2f - p.x, -p.y, 0.0f);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, kTrunkColor);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, kTrunkColor);
-        g_models->stem[i].draw(-1);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, kForestColor);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, kForestColor);
-        g_models->top[i].draw(-1);
+        glTranslatef(u.x, u.y, 0.0f);
+        drawSoldier(u.lod, u.frame, u.heading, kBodyColors[u.color], u.color == 2);
         glPopMatrix();
     }
-    glPopMatrix();
-    g_failed |= !writePng(g_outDir + "/trees.png", kWinW, kWinH);
+    g_failed |= !writePng(g_outDir + "/squad.png", kWinW, kWinH);
 }
 
 void display()
@@ -339,6 +378,7 @@ void display()
     renderHero();
     renderWalk();
     renderTrees();
+    renderSquad();
     glutLeaveMainLoop();
 }
 

@@ -36,7 +36,7 @@ const Vec3 kHandRadii(0.085, 0.09, 0.08);
 const Vec3 kLeftFoot(0.14, -0.03, 0.0); // middle of the sole
 const Vec3 kRightFoot(-0.14, -0.03, 0.0);
 const Vec3 kFootRadii(0.08, 0.135, 0.065);
-const Vec3 kBazooka(0.30, 0.12, 0.80); // middle of the tube's bore
+const Vec3 kBazooka(0.31, 0.12, 0.75); // middle of the tube's bore
 constexpr double kBazookaTiltDeg = 15.0; // muzzle raised
 constexpr double kBazookaScale = 1.15;
 // The face looks a little upwards, towards the game's camera.
