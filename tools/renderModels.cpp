@@ -2,7 +2,6 @@
 // for review: renderModels GAME_DIR OUT_DIR (run under a virtual X server, e.g. xvfb-run -a)
 #include <GL/freeglut.h>
 #include <GL/glu.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "assets/cImage.h"
 #include "assets/cMesh.h"
 #include "platform/glExtensions.h"
+#include "pngShot.h"
 
 namespace {
 
@@ -95,37 +95,6 @@ GLuint loadTexture(const char* name, bool keyed)
     return tex;
 }
 
-bool writePng(const std::string& path, int w, int h)
-{
-    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "renderModels: cannot write %s\n", path.c_str());
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        std::fprintf(stderr, "renderModels: libpng failed on %s\n", path.c_str());
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = h - 1; y >= 0; --y)
-        png_write_row(png, pixels.data() + static_cast<size_t>(y) * w * 3);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    std::printf("wrote %s\n", path.c_str());
-    return true;
-}
 
 // The game's fixed light set-up: light 0 with ambient 0.5 and diffuse 0.9, materials of ambient
 // colour and grey diffuse.
@@ -258,7 +227,7 @@ void renderLods()
             drawSoldier(lod, row ? kStrideFrame : kStandFrame, -90.0f, kBodyColors[lod], false);
         }
     }
-    g_failed |= !writePng(g_outDir + "/soldier_lods.png", kWinW, kWinH);
+    g_failed |= !writeBackBufferPng(g_outDir + "/soldier_lods.png", kWinW, kWinH);
 }
 
 // One big soldier from the front-left and one from his pistol side, firing.
@@ -274,7 +243,7 @@ void renderHero()
     view(kWinW / 2, 0, kWinW / 2, kWinH, 26.0, eyeB, at);
     drawGroundDisc(1.0f);
     drawSoldier(0, kStandFrame, -90.0f, kBodyColors[2], true);
-    g_failed |= !writePng(g_outDir + "/soldier_hero.png", kWinW, kWinH);
+    g_failed |= !writeBackBufferPng(g_outDir + "/soldier_hero.png", kWinW, kWinH);
 }
 
 // Eight frames of the walk seen from the side, and from above as the game's camera sees it.
@@ -296,7 +265,7 @@ void renderWalk()
         drawGroundDisc(0.8f);
         drawSoldier(0, frame, -90.0f, kBodyColors[1], false);
     }
-    g_failed |= !writePng(g_outDir + "/soldier_walk.png", kWinW, kWinH);
+    g_failed |= !writeBackBufferPng(g_outDir + "/soldier_walk.png", kWinW, kWinH);
 }
 
 void drawTree(int kind, float x, float y)
@@ -338,7 +307,7 @@ void renderTrees()
     drawGroundQuad(-8, -4, 8, 4);
     for (int i = 0; i < 3; ++i)
         drawTree(i, (i - 1) * 3.2f, 0.0f);
-    g_failed |= !writePng(g_outDir + "/trees.png", kWinW, kWinH);
+    g_failed |= !writeBackBufferPng(g_outDir + "/trees.png", kWinW, kWinH);
 }
 
 // A squad on the march past a little wood, seen from above as the game's camera sees it.
@@ -369,7 +338,7 @@ void renderSquad()
         drawSoldier(u.lod, u.frame, u.heading, kBodyColors[u.color], u.color == 2);
         glPopMatrix();
     }
-    g_failed |= !writePng(g_outDir + "/squad.png", kWinW, kWinH);
+    g_failed |= !writeBackBufferPng(g_outDir + "/squad.png", kWinW, kWinH);
 }
 
 void display()

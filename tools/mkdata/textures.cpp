@@ -109,13 +109,14 @@ cCanvas makeBazooka()
 
 cCanvas makeGrass()
 {
-    // Light, low-contrast, fine: the ground tints it green per vertex and maps it at random.
+    // Light, low-contrast, fine and nearly grey: the ground's material gives the colour (green
+    // meadow or white snow) and the ground maps the texture at random.
     const int n = 128;
     cCanvas c(n, n);
     for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
             const float v = 0.80f + 0.14f * fractalNoise(x / 16.0f, y / 16.0f, 8, 4, 91);
-            c.blend(x, y, {0.9f * v, v, 0.82f * v}, 1.0f);
+            c.blend(x, y, {0.95f * v, v, 0.92f * v}, 1.0f);
         }
     }
     cRandom rnd(92);
@@ -126,7 +127,7 @@ cCanvas makeGrass()
         const float lean = rnd.range(-1.5f, 1.5f);
         const bool light = rnd.unit() < 0.5f;
         c.stroke({{x, y}, {x + lean, y - len}}, 0.9f,
-                 light ? rgb(250, 255, 240) : rgb(170, 196, 150), 0.35f);
+                 light ? rgb(252, 255, 248) : rgb(182, 192, 176), 0.35f);
     }
     return c;
 }

@@ -1,0 +1,90 @@
+// renderLevels.cpp -- renders every level of the campaign to a PNG file for review:
+// renderLevels GAME_DIR OUT_DIR (run under a virtual X server, e.g. xvfb-run -a)
+#include <GL/freeglut.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/cLevelPreview.h"
+#include "assets/cImage.h"
+#include "assets/cMeshCont.h"
+#include "assets/cSoundCont.h"
+#include "assets/cTexture.h"
+#include "level/cLevelList.h"
+#include "platform/gameRandom.h"
+#include "platform/glExtensions.h"
+#include "pngShot.h"
+
+namespace {
+
+constexpr int kWinW = 1024;
+constexpr int kWinH = 640;
+constexpr float kHeading = 250.0f;  // degrees: look from the squad's usual side
+
+std::string g_outDir;
+int g_exitCode = 0;
+
+void display()
+{
+    cTexture textures;
+    cMeshCont meshes;
+    cSoundCont sounds;
+    cLevelList levels;
+    textures.loadAll();
+    meshes.load();
+    if (!levels.scanFolder()) {
+        std::fprintf(stderr, "renderLevels: no maps folder\n");
+        g_exitCode = 1;
+        glutLeaveMainLoop();
+        return;
+    }
+    cLevelPreview preview;
+    preview.setHeading(kHeading);
+    for (int i = 0; i < levels.getCount(); ++i) {
+        cLevel* level = levels.getLevel(i);
+        level->setContext(&textures, &sounds, &meshes);
+        level->getSetup().init();
+        cImage map;
+        if (!level->loadMap(map)) {
+            g_exitCode = 1;
+            continue;
+        }
+        preview.setLevel(level, &textures);
+        preview.update(0);
+        preview.draw(kWinW, kWinH);
+        const std::string name = std::filesystem::path(level->getPath()).stem().string();
+        if (!writeBackBufferPng(g_outDir + "/" + name + ".png", kWinW, kWinH))
+            g_exitCode = 1;
+    }
+    preview.setLevel(nullptr, nullptr);
+    glutLeaveMainLoop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: renderLevels GAME_DIR OUT_DIR   (e.g. under xvfb-run -a)\n");
+        return 2;
+    }
+    g_outDir = std::filesystem::absolute(argv[2]).string();
+    std::filesystem::create_directories(g_outDir);
+    if (chdir(argv[1]) != 0) {
+        std::fprintf(stderr, "renderLevels: cannot enter %s\n", argv[1]);
+        return 1;
+    }
+    gameSrand(1);
+    int glutArgc = 1;
+    glutInit(&glutArgc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
+    glutInitWindowSize(kWinW, kWinH);
+    glutCreateWindow("renderLevels");
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
+    kgl::loadMultitexture();
+    glutDisplayFunc(display);
+    glutMainLoop();
+    return g_exitCode;
+}
