@@ -500,3 +500,24 @@ TEST(LevelGenerator, ConvertsGridsAndNamesEveryFaultyOne)
 }
 
 }  // namespace
+
+TEST(ModelGenerator, NewExportsDropTheCachesOfTheOldOnes)
+{
+    // The game reads a model's ".m" cache in preference to its export, so a cache left from an
+    // earlier export would hide every change to the models.
+    testutil::TempDir tmp;
+    fs::create_directories(tmp.file("data/levels"));
+    testutil::writeTextFile(tmp.file("data/levels/a.txt"), "S.E\n");
+    const std::string models = tmp.file("game/models");
+    fs::create_directories(models);
+    const char* caches[] = {"kobb.m", "kobb_L2.m", "kobb_L4.m", "kobb_L8.m", "flame.m", "trees.m"};
+    for (const char* cache : caches)
+        testutil::writeTextFile(models + "/" + cache, "an old cache");
+
+    const RunResult r = runGenerator(tmp.file("data"), tmp.file("game"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    for (const char* cache : caches)
+        EXPECT_FALSE(testutil::fileExists(models + "/" + cache)) << cache;
+    EXPECT_TRUE(testutil::fileExists(models + "/kobb.ASE"));
+    EXPECT_TRUE(testutil::fileExists(models + "/trees.ASE"));
+}

@@ -443,9 +443,13 @@ bool writeModel(const std::string& dir, const std::string& file, std::vector<Ase
     if (!finishNodes(file, nodes, solid))
         return false;
     AseScene scene;
-    scene.fileName = file.substr(0, file.find('.')) + ".max";
+    const std::string base = file.substr(0, file.find('.'));
+    scene.fileName = base + ".max";
     scene.lastFrame = kLastFrame;
     scene.ticksPerFrame = kTicksPerFrame;
+    // The game prefers the binary cache beside a model; a new export must not be shadowed by
+    // the cache of the previous one.
+    std::remove((dir + base + ".m").c_str());
     return writeAse(dir + file, scene, nodes);
 }
 
