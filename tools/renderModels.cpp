@@ -10,6 +10,7 @@
 
 #include "assets/cImage.h"
 #include "assets/cMesh.h"
+#include "assets/cTexture.h"
 #include "platform/glExtensions.h"
 #include "pngShot.h"
 
@@ -84,14 +85,7 @@ GLuint loadTexture(const char* name, bool keyed)
         image.softenEdges(3);
     }
     GLuint tex = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.getWidth(), image.getHeight(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, image.getData());
+    cTexture().createFromImage(tex, image);
     return tex;
 }
 
