@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "level/cCamera.h"
+
 namespace {
 
 void logSwitch(const char* label, bool on)
@@ -124,4 +126,9 @@ void cGameSetup::uploadMiniMap()
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kMiniMapSize, kMiniMapSize, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, pixels.get());
+}
+
+float cGameSetup::cameraDistance() const
+{
+    return m_camera ? m_camera->m_z : cCamera::kStartZ;
 }

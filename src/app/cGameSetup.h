@@ -35,6 +35,9 @@ public:
     void restoreMap();
     // Resamples the working copy to 64 x 64 and uploads it into the minimap texture.
     void uploadMiniMap();
+    // The camera's signed viewing distance (negative), for the units' detail and life meters;
+    // the start distance while no camera is lent.
+    float cameraDistance() const;
 
     cImage m_baseImage;
     double m_modelView[16] = {};
