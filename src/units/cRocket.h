@@ -13,6 +13,7 @@ public:
     static constexpr int kBurst = 1;
     static constexpr int kBlast = 2;
     static constexpr int kFinished = 3;
+    static constexpr int kBlastShown = 100;     // ms the blast sphere is drawn
 
     cRocket(float x, float y, float targetX, float targetY, cSoundCont* sounds, cRocket* next);
     // Deletes every rocket after this one (without recursion).

@@ -4,6 +4,7 @@
 class cGameSetup;
 class cMeshCont;
 class cSoundCont;
+class cTerrain;
 class cTexture;
 
 // Ids handed out so far; every unit takes the next one (the first unit gets 1). Never reused, so
@@ -143,4 +144,13 @@ protected:
     void stepFrame();
     // Takes frame steps while more than one frame's distance has been walked.
     void stepFrames();
+    // One walk step at the speed of the ground here; a step that ends on forest or outside the
+    // map is taken back and the unit stops there.
+    void walkOn(const cTerrain* terrain, int dt);
+    // m_ground and m_z from the terrain under the unit (plain ground at 0 without one).
+    void groundHere(const cTerrain* terrain);
+    // As groundHere, with the body sunk into water and into ground of type 4.
+    void standOnGround(const cTerrain* terrain);
+    // Paints the unit's five-pixel cross into the minimap picture while the minimap is on.
+    void markMiniMap(unsigned char r, unsigned char g, unsigned char b);
 };

@@ -5,11 +5,18 @@
 
 class cUnitGrid {
 public:
+    // Largest side the grid takes: that of the largest map.
+    static constexpr int kMaxSide = 4096;
+
     // Starts as a 1 x 1 grid.
     cUnitGrid();
 
-    // New size (a size below 1 keeps that side's old value); every cell 0. False when the cells
-    // cannot be allocated (the grid is then 1 x 1).
+    // A world coordinate truncated towards zero to its cell index, as units write the grid; -1
+    // for a value no int can hold (or NaN), which lies outside every grid.
+    static int toCell(float v);
+
+    // New size (a size below 1 keeps that side's old value); every cell 0. False when a side
+    // exceeds kMaxSide or the cells cannot be allocated (the grid is then 1 x 1).
     bool resize(int w, int h);
     void clearAll();
     // Writes the id when the cell lies inside the grid; otherwise nothing.

@@ -1,0 +1,324 @@
+// cSoldier.cpp -- the player's squad: following in a chain, fire orders, the bazooka, victory
+#include "units/cSoldier.h"
+
+#include "app/mathUtil.h"
+#include "platform/gameRandom.h"
+#include "terrain/cTerrain.h"
+#include "units/cBullet.h"
+#include "units/cEnemy.h"
+#include "units/cProjectileManager.h"
+#include "units/cUnitGrid.h"
+#include "units/unitChain.h"
+
+// Forty names, the end marker, then room to spare.
+const char* const g_soldierNames[kSoldierNameSlots] = {
+    "Abe",  "Ada",  "Alf",  "Amos", "Arlo", "Bea", "Ben", "Bo",  "Cal",  "Cleo", "Dot", "Eli",
+    "Ezra", "Fay",  "Finn", "Gus",  "Hal",  "Ivy", "Jo",  "Kit", "Lou",  "Mae",  "Max", "Ned",
+    "Nell", "Otis", "Pip",  "Quin", "Rex",  "Roy", "Sam", "Sid", "Tess", "Tom",  "Una", "Vic",
+    "Wes",  "Xan",  "Yuri", "Zed",  "_",    "",    "",    "",    "",     "",     "",    ""};
+int g_nextName = 0;
+
+namespace
+{
+
+constexpr float kLifeColor[3] = {0.0f, 0.7f, 0.0f};
+constexpr float kSpeedPlain = 7.12f; // units per second
+constexpr float kSpeedGround4 = 5.12f;
+constexpr float kSpeedGround3 = 2.12f;
+constexpr float kSpeedWater = 3.12f;
+constexpr int kReloadMin = 100; // ms between shots: 100 .. 299
+constexpr int kReloadSpread = 200;
+constexpr int kStartStock = 100; // a new game's leader's rockets and grenades
+// Following: a member keeps its follower between these distances, sending it 1.5 units off.
+constexpr float kFollowTooClose = 0.75f;
+constexpr float kFollowTooFar = 3.0f;
+constexpr float kFollowGap = 1.5f;
+// Dying: the body sinks one unit at once, then half a unit per second, and settles after 2 s.
+constexpr float kSinkAtOnce = 1.0f;
+constexpr float kSinkPerMs = 0.0005f;
+constexpr int kSettleAfter = 2000;
+// Victory jumps.
+constexpr float kJumpSpeedMin = 5.0f; // units per second
+constexpr float kJumpSpeedMax = 7.0f;
+constexpr float kGravity = 9.81f;
+constexpr int kLaughSteps = 150;
+// Minimap mark of a squad member.
+constexpr unsigned char kMarkRed = 0;
+constexpr unsigned char kMarkGreen = 255;
+constexpr unsigned char kMarkBlue = 30;
+
+bool isName(const char* name)
+{
+    return name && name[0] != '\0' && !(name[0] == '_' && name[1] == '\0');
+}
+
+// The name at g_nextName, which then moves on and wraps to the first name at the end marker.
+const char* takeName()
+{
+    if (g_nextName < 0 || g_nextName >= kSoldierNameSlots || !isName(g_soldierNames[g_nextName]))
+        g_nextName = 0;
+    const char* name = g_soldierNames[g_nextName];
+    ++g_nextName;
+    if (g_nextName >= kSoldierNameSlots || !isName(g_soldierNames[g_nextName]))
+        g_nextName = 0;
+    return name;
+}
+
+}  // namespace
+
+cSoldier::cSoldier(bool leader)
+    : m_next(nullptr), m_name(nullptr), m_jumpSpeed(0.0f), m_mood(kMoodFighting)
+{
+    for (int i = 0; i < 3; ++i)
+        m_lifeColor[i] = kLifeColor[i];
+    m_speedPlain = kSpeedPlain;
+    m_speedGround4 = kSpeedGround4;
+    m_speedGround3 = kSpeedGround3;
+    m_speedWater = kSpeedWater;
+    m_hasBazooka = leader;
+    m_ground = kGroundPlain;
+    m_reloadTime = kReloadMin + gameRand() % kReloadSpread;
+    m_reloadLeft = m_reloadTime;
+    m_clock = 0;
+    m_rockets = kStartStock;
+    m_grenades = kStartStock;
+    m_name = takeName();
+}
+
+cSoldier::~cSoldier()
+{
+    unitchain::deleteAfter(*this);
+}
+
+void cSoldier::addMember()
+{
+    cSoldier* last = unitchain::last(this);
+    cSoldier* n = new cSoldier(false);
+    last->m_next = n;
+    n->placeAt(last->m_x, last->m_y);
+    n->aim(last->m_x, last->m_y);
+    n->moveTo(last->m_destX - 1.0f, last->m_destY);
+    n->setHome(last->m_x, last->m_y);
+    n->setResources(last->m_textures, last->m_sounds, last->m_meshes);
+    n->setSetup(last->m_setup);
+}
+
+void cSoldier::removeLast()
+{
+    if (!m_next)
+        return;
+    cSoldier* p = this;
+    while (p->m_next->m_next)
+        p = p->m_next;
+    delete p->m_next;
+    p->m_next = nullptr;
+}
+
+void cSoldier::update(int dt, cTerrain* terrain, cProjectileManager* projectiles, cEnemy* enemies,
+                      cUnitGrid* grid)
+{
+    // Each member's own steps run in chain order. Afterwards an alive, fighting member hands its
+    // m_moving to every member behind it; the first such member wins, because the hand-overs of
+    // the members ahead of it come last. Members that carry the bazooka then alert the enemies,
+    // from the end of the chain back to the head.
+    bool haveLead = false;
+    bool leadMoving = false;
+    bool anyCarrier = false;
+    for (cSoldier* m = this; m; m = m->m_next) {
+        const bool fighting = m->m_mood != kMoodCelebrating;
+        const bool aliveAndFighting = fighting && m->m_deathState == kAlive;
+        m->updateSelf(dt, terrain, projectiles, grid);
+        if (haveLead) {
+            m->m_moving = leadMoving;
+        } else if (aliveAndFighting) {
+            haveLead = true;
+            leadMoving = m->m_moving;
+        }
+        anyCarrier = anyCarrier || (fighting && m->m_hasBazooka);
+    }
+    if (!enemies || !anyCarrier)
+        return;
+    unitchain::forEachBackward(this, [enemies](cSoldier& m) {
+        if (m.m_mood != kMoodCelebrating && m.m_hasBazooka)
+            m.alertEnemies(enemies);
+    });
+}
+
+void cSoldier::updateSelf(int dt, cTerrain* terrain, cProjectileManager* projectiles,
+                          cUnitGrid* grid)
+{
+    tickFace(dt);
+
+    if (m_mood == kMoodCelebrating) {
+        const float g = terrain ? terrain->heightAt(m_x, m_y) : 0.0f;
+        const int t = terrain ? terrain->cellTypeAt(m_x, m_y) : kGroundPlain;
+        if (t == kGroundWater)
+            return; // no jumping in water
+        if (m_z < g) {
+            m_z = g;
+            m_clock = 0;
+            m_jumpSpeed = randomRange(kJumpSpeedMin, kJumpSpeedMax);
+        } else {
+            const float s = static_cast<float>(m_clock) / 1000.0f;
+            m_z = m_jumpSpeed * s + g - kGravity * s * s / 2.0f;
+        }
+        return;
+    }
+
+    if (m_deathState == kDead) {
+        if (m_hasBazooka) {
+            if (m_next) {
+                m_next->giveBazooka();
+                m_next->m_rockets = m_rockets;
+                m_next->m_grenades = m_grenades;
+            }
+            m_hasBazooka = false;
+        }
+        groundHere(terrain);
+        m_z -= kSinkAtOnce + static_cast<float>(m_clock) * kSinkPerMs;
+        if (m_clock > kSettleAfter)
+            m_deathState = kSettled;
+        return;
+    }
+    if (m_deathState == kSettled) {
+        groundHere(terrain);
+        return;
+    }
+    if (m_deathState != kAlive)
+        return;
+
+    // Shooting: the first shot of a fire order goes at once, then one per reload time.
+    if (m_firing) {
+        m_reloadLeft -= dt;
+        if (m_reloadLeft < 1) {
+            shotEffect();
+            setExpression(kAngry, -1);
+            if (projectiles)
+                projectiles->addBullet(m_x, m_y, m_heading, kBulletSpeed, cBullet::kOwnerSquad);
+            m_reloadLeft = m_reloadTime;
+        }
+    } else {
+        m_reloadLeft = 0;
+    }
+
+    walkOn(terrain, dt);
+    if (grid)
+        grid->setCell(cUnitGrid::toCell(m_x), cUnitGrid::toCell(m_y), m_id);
+    standOnGround(terrain);
+
+    // Following: the member behind is kept between 0.75 and 3 units away.
+    if (cSoldier* f = m_next) {
+        const float d = distance2D(m_x, m_y, f->m_x, f->m_y);
+        if (d < kFollowTooClose)
+            f->moveTo(m_x - kFollowGap, m_y);
+        else if (d > kFollowTooFar)
+            f->moveTo(m_x - kFollowGap * (m_x - f->m_x) / d, m_y - kFollowGap * (m_y - f->m_y) / d);
+    }
+}
+
+void cSoldier::alertEnemies(cEnemy* enemies)
+{
+    for (cEnemy* e = enemies; e; e = e->getNext()) {
+        if (!e->isAlive())
+            continue;
+        if (distance2D(e->getX(), e->getY(), m_x, m_y) <= kAlertDistance) {
+            e->setAlert(true, false);
+            e->setTarget(m_x, m_y);
+        } else {
+            e->setAlert(false, false);
+        }
+    }
+}
+
+void cSoldier::aim(float x, float y)
+{
+    // Walking without a fire order, each member looks at the one ahead (the bazooka carrier
+    // where it goes); otherwise everybody looks at the point.
+    float px = x;
+    float py = y;
+    for (cSoldier* m = this; m; m = m->m_next) {
+        const bool walking = !m->m_firing && m->m_moving;
+        if (walking && m->m_hasBazooka)
+            m->lookAt(m->m_destX, m->m_destY);
+        else
+            m->lookAt(px, py);
+        if (walking) {
+            px = m->m_x;
+            py = m->m_y;
+        }
+    }
+}
+
+void cSoldier::fireOn(float, float)
+{
+    for (cSoldier* m = this; m; m = m->m_next)
+        m->m_firing = true;
+}
+
+void cSoldier::fireOff()
+{
+    for (cSoldier* m = this; m; m = m->m_next)
+        m->m_firing = false;
+}
+
+bool cSoldier::useRocket()
+{
+    if (m_rockets <= 0)
+        return false;
+    --m_rockets;
+    return true;
+}
+
+bool cSoldier::useGrenade()
+{
+    if (m_grenades <= 0)
+        return false;
+    --m_grenades;
+    return true;
+}
+
+bool cSoldier::damageById(int id, float amount)
+{
+    for (cSoldier* m = this; m; m = m->m_next) {
+        if (m->m_id == id) {
+            m->takeDamage(amount);
+            return true;
+        }
+    }
+    return false;
+}
+
+void cSoldier::celebrate()
+{
+    for (cSoldier* m = this; m; m = m->m_next) {
+        if (gameRand() & 1)
+            m->setExpression(kLaugh, kLaughSteps);
+        m->m_mood = kMoodCelebrating;
+        m->m_jumpSpeed = randomRange(kJumpSpeedMin, kJumpSpeedMax);
+        m->m_clock = 0;
+    }
+}
+
+void cSoldier::append(cSoldier* chain)
+{
+    if (!chain)
+        return;
+    cSoldier* p = this;
+    for (;;) {
+        if (p == chain)
+            return; // already part of this chain: hanging it on again would close a loop
+        if (!p->m_next)
+            break;
+        p = p->m_next;
+    }
+    p->m_next = chain;
+}
+
+void cSoldier::draw()
+{
+    for (cSoldier* m = this; m; m = m->m_next) {
+        if (m->isAlive())
+            m->markMiniMap(kMarkRed, kMarkGreen, kMarkBlue);
+        m->drawBody();
+    }
+}
