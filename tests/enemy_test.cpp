@@ -294,6 +294,19 @@ TEST_F(Enemies, RepositionAndAimMoveAndTurn)
     EXPECT_EQ(bulletCount(projectiles), 0);
 }
 
+// Without a terrain, projectiles or grid the chain still runs on plain ground at height 0.
+TEST_F(Enemies, UpdatesWithoutTheLevelsParts)
+{
+    head->addEnemy(3.0f, 3.0f);
+    head->setAlert(true, true);
+    head->m_tactic = cEnemy::kTacticAdvance;
+    head->m_reloadLeft = 0;
+    head->update(10, nullptr, nullptr, nullptr);
+    EXPECT_EQ(head->m_clock, 10);
+    EXPECT_EQ(head->getZ(), 0.0f);
+    EXPECT_TRUE(head->isMoving());
+}
+
 TEST_F(Enemies, IdleTimerCountsDownWhileStanding)
 {
     head->m_idleTimer = 25;
@@ -405,7 +418,8 @@ TEST_F(Enemies, DrawingIsLimitedToTheRectangle)
     }
 }
 
-// A chain of 100 000 enemies updates, draws, is searched and is deleted without deep recursion.
+// A chain of 100 000 enemies updates, draws, is searched and is deleted without deep recursion:
+// everything but the drawing runs on a 1 MB stack, which one call per enemy would overflow.
 TEST_F(Enemies, AHundredThousandEnemies)
 {
     constexpr int kCount = 100000;
@@ -414,19 +428,26 @@ TEST_F(Enemies, AHundredThousandEnemies)
     cEnemy* last = head;
     while (last->getNext())
         last = last->getNext();
-    head->setAlert(true, true);
-    head->setTarget(10.0f, 8.0f);
-    tick(10);
-    EXPECT_GT(last->m_clock, 0);
+    testunits::onSmallStack([&] {
+        head->setAlert(true, true);
+        head->setTarget(10.0f, 8.0f);
+        tick(10);
+        EXPECT_GT(last->m_clock, 0);
+    });
     testgl::resetState();
     head->draw(nullptr);
-    EXPECT_TRUE(head->damageById(last->getId(), 200.0f));
-    EXPECT_FALSE(last->isAlive());
-    head->setAlert(false, true);
-    EXPECT_FALSE(last->isAlert());
-    head->removeLast();
-    EXPECT_EQ(chainLength(head), kCount - 1);
-    projectiles.freeAll();
+    testunits::onSmallStack([&] {
+        EXPECT_TRUE(head->damageById(last->getId(), 200.0f));
+        EXPECT_FALSE(last->isAlive());
+        EXPECT_TRUE(head->anyAlive());
+        head->setAlert(false, true);
+        EXPECT_FALSE(last->isAlert());
+        head->removeLast();
+        EXPECT_EQ(chainLength(head), kCount - 1);
+        projectiles.freeAll();
+        delete head;
+        head = nullptr;
+    });
 }
 
 }  // namespace

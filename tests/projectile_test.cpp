@@ -135,26 +135,36 @@ TEST(RocketFlight, BurstsAtItsRangeOnTheFirstTickPastIt)
     }
 }
 
-// Burst, blast for 100 ms, finished: the manager removes it on the tick its blast ends.
-TEST(RocketFlight, TheBlastShowsForOneHundredMillisecondsThenTheRocketIsGone)
+// Burst, blast for 100 ms, finished: the manager removes a rocket or a grenade on the tick its
+// blast ends.
+template <typename T>
+void expectBlastOfOneHundredMs(cProjectileManager& p, T* (cProjectileManager::*head)() const)
 {
-    cProjectileManager p;
     cTerrain terrain;
     cUnitGrid grid;
-    p.addRocket(0.0f, 0.0f, 1.0f, 0.0f, 15.0f);
-    for (int i = 0; i < 6; ++i)
+    int guard = 0;
+    while ((p.*head)()->getState() == T::kFlying && ++guard < 100)
         p.updateAll(10);
-    ASSERT_EQ(p.getRockets()->getState(), cRocket::kBurst);
+    ASSERT_EQ((p.*head)()->getState(), T::kBurst);
     p.updateAll(10);
-    EXPECT_EQ(p.getRockets()->getState(), cRocket::kBurst) << "waits for the blast pass";
+    EXPECT_EQ((p.*head)()->getState(), T::kBurst) << "waits for the blast pass";
     p.applyHits(terrain, grid, nullptr, nullptr, false);
-    EXPECT_EQ(p.getRockets()->getState(), cRocket::kBlast);
+    EXPECT_EQ((p.*head)()->getState(), T::kBlast);
     for (int i = 0; i < 10; ++i)
         p.updateAll(10);
-    ASSERT_NE(p.getRockets(), nullptr);
-    EXPECT_EQ(p.getRockets()->m_blastTime, 100);
+    ASSERT_NE((p.*head)(), nullptr);
+    EXPECT_EQ((p.*head)()->m_blastTime, 100);
     p.updateAll(10);
-    EXPECT_EQ(p.getRockets(), nullptr);
+    EXPECT_EQ((p.*head)(), nullptr);
+}
+
+TEST(Blast, ShowsForOneHundredMillisecondsThenTheProjectileIsGone)
+{
+    cProjectileManager p;
+    p.addRocket(0.0f, 0.0f, 1.0f, 0.0f, 15.0f);
+    expectBlastOfOneHundredMs(p, &cProjectileManager::getRockets);
+    p.addGrenade(0.0f, 0.0f, 1.0f, 0.0f, 15.0f);
+    expectBlastOfOneHundredMs(p, &cProjectileManager::getGrenades);
 }
 
 TEST(ProjectileManager, EveryFinishedProjectileGoesInTheSameCallAndTheRestKeepTheirOrder)
@@ -515,35 +525,40 @@ TEST_F(ProjectileDrawing, TheBlastSphereGrows)
     EXPECT_EQ(centre().r, 0);
 }
 
-// 100 000 projectiles of each kind fly, are hit-tested, drawn and freed without deep recursion.
+// 100 000 projectiles of each kind fly, are hit-tested, drawn and freed without deep recursion:
+// everything but the drawing runs on a 1 MB stack, which one call per projectile would overflow.
 TEST_F(ProjectileDrawing, AHundredThousandOfEachKind)
 {
     constexpr int kCount = 100000;
-    for (int i = 0; i < kCount; ++i) {
-        const float y = static_cast<float>(i % 50) * 0.1f;
-        projectiles.addBullet(0.0f, y, 0.0f, 40.0f, i % 2);
-        projectiles.addRocket(0.0f, y, 30.0f, y, 15.0f);
-        projectiles.addGrenade(0.0f, y, 5.0f, y, 15.0f);
-    }
     cTerrain terrain;
     cUnitGrid grid;
     cSoldier squad(true);
     cEnemy enemies(nullptr);
-    projectiles.updateAll(10);
-    projectiles.applyHits(terrain, grid, &squad, &enemies, false);
-    EXPECT_EQ(countChain(projectiles.getBullets()), kCount);
-    EXPECT_EQ(countChain(projectiles.getRockets()), kCount);
-    // Grenades draw a teapot each: too many triangles for a software renderer, so only bullets and
-    // rockets are drawn in this number, into a single pixel.
-    cGrenade* grenades = projectiles.getGrenades();
-    EXPECT_EQ(countChain(grenades), kCount);
-    for (cGrenade* g = grenades; g; g = g->getNext())
-        g->setState(cGrenade::kFinished);
+    testunits::onSmallStack([&] {
+        for (int i = 0; i < kCount; ++i) {
+            const float y = static_cast<float>(i % 50) * 0.1f;
+            projectiles.addBullet(0.0f, y, 0.0f, 40.0f, i % 2);
+            projectiles.addRocket(0.0f, y, 30.0f, y, 15.0f);
+            projectiles.addGrenade(0.0f, y, 5.0f, y, 15.0f);
+        }
+        projectiles.updateAll(10);
+        projectiles.applyHits(terrain, grid, &squad, &enemies, false);
+        EXPECT_EQ(countChain(projectiles.getBullets()), kCount);
+        EXPECT_EQ(countChain(projectiles.getRockets()), kCount);
+        EXPECT_EQ(countChain(projectiles.getGrenades()), kCount);
+        // Grenades draw a teapot each, too many triangles for a software renderer: only the
+        // bullets and rockets are drawn in this number, into a single pixel.
+        for (cGrenade* g = projectiles.getGrenades(); g; g = g->getNext())
+            g->setState(cGrenade::kFinished);
+    });
     glViewport(0, 0, 1, 1);
     projectiles.drawAll();
-    projectiles.updateAll(10);
-    EXPECT_EQ(projectiles.getGrenades(), nullptr);
-    projectiles.freeAll();
+    testunits::onSmallStack([&] {
+        projectiles.updateAll(10);
+        EXPECT_EQ(projectiles.getGrenades(), nullptr);
+        projectiles.freeAll();
+        EXPECT_EQ(projectiles.getBullets(), nullptr);
+    });
 }
 
 }  // namespace

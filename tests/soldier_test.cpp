@@ -514,7 +514,8 @@ TEST_F(Squad, DrawingMarksTheAliveOnTheMinimap)
     (void)corner;
 }
 
-// A squad of 100 000 updates, aims, fires, draws and is deleted without deep recursion.
+// A squad of 100 000 updates, aims, fires, draws and is deleted without deep recursion: everything
+// but the drawing runs on a 1 MB stack, which one call per member would overflow.
 TEST_F(Squad, AHundredThousandMembers)
 {
     constexpr int kCount = 100000;
@@ -528,20 +529,26 @@ TEST_F(Squad, AHundredThousandMembers)
     enemyAt(15.0f, 10.0f);
     leader->moveTo(14.0f, 10.0f);
     leader->fireOn(0.0f, 0.0f);
-    tick();
-    EXPECT_TRUE(last->isMoving());
-    EXPECT_TRUE(enemies->isAlert());
-    leader->aim(0.0f, 0.0f);
-    EXPECT_TRUE(leader->damageById(last->getId(), 1.0f));
-    EXPECT_EQ(last->getHealth(), 99.0f);
+    testunits::onSmallStack([&] {
+        tick();
+        EXPECT_TRUE(last->isMoving());
+        EXPECT_TRUE(enemies->isAlert());
+        leader->aim(0.0f, 0.0f);
+        EXPECT_TRUE(leader->damageById(last->getId(), 1.0f));
+        EXPECT_EQ(last->getHealth(), 99.0f);
+    });
     testgl::resetState();
     leader->draw();
-    leader->fireOff();
-    leader->celebrate();
-    tick();
-    leader->removeLast();
-    EXPECT_EQ(chainLength(leader), kCount - 1);
-    projectiles.freeAll();
+    testunits::onSmallStack([&] {
+        leader->fireOff();
+        leader->celebrate();
+        tick();
+        leader->removeLast();
+        EXPECT_EQ(chainLength(leader), kCount - 1);
+        projectiles.freeAll();
+        delete leader;
+        leader = nullptr;
+    });
 }
 
 }  // namespace

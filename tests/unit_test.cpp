@@ -709,6 +709,20 @@ TEST_F(LifeMeter, SizeAndBarFollowZoomAndHealth)
     }
 }
 
+// A camera standing on the point it looks at would divide by zero; the meter is drawn as at the
+// nearest distance the camera allows.
+TEST_F(LifeMeter, ACameraAtDistanceZeroDrawsTheNearestSize)
+{
+    camera.m_z = 0.0f;
+    unit.m_health = 100.0f;
+    draw();
+    const int cx = testgl::kWidth / 2;
+    const int cy = testgl::kHeight / 2;
+    EXPECT_TRUE(bar(testunits::pixelAt(cx, cy)));
+    EXPECT_TRUE(white(testunits::pixelAt(cx, cy - 9)));
+    EXPECT_TRUE(black(testunits::pixelAt(cx, cy - 11)));
+}
+
 TEST_F(LifeMeter, TheWindowHeightPlacesTheMeter)
 {
     camera.m_z = -25.0f;

@@ -129,15 +129,16 @@ TEST_F(Panel, TitleBarAndButtonsShowTheSelectedWeaponLight)
 // over a black shadow.
 TEST_F(Panel, CountsAreClampedAndColouredBySelection)
 {
+    // The insides of the two buttons, where the counts stand.
     auto grenadeCount = [&](int n, bool rocket) {
         clear();
         panel.drawWeapons(10, 0, n, 0, rocket);
-        return region(22, 30, 50, 60);
+        return region(22, 31, 48, 60);
     };
     auto rocketCount = [&](int n, bool rocket) {
         clear();
         panel.drawWeapons(10, 0, 0, n, rocket);
-        return region(68, 30, 96, 60);
+        return region(68, 31, 94, 60);
     };
     EXPECT_TRUE(grenadeCount(123, false) == grenadeCount(99, false));
     EXPECT_FALSE(grenadeCount(98, false) == grenadeCount(99, false));
@@ -148,7 +149,18 @@ TEST_F(Panel, CountsAreClampedAndColouredBySelection)
 
     const std::vector<Rgb> selected = grenadeCount(42, false);
     EXPECT_TRUE(contains(selected, kWhite));
-    EXPECT_TRUE(contains(selected, kBlack)) << "the shadow";
+    // The shadow: one pixel right of and below every text pixel lies text or shadow.
+    int shadowed = 0;
+    for (int y = 31; y < 58; ++y) {
+        for (int x = 22; x < 46; ++x) {
+            if (!(at(x, y) == kWhite))
+                continue;
+            const Rgb below = at(x + 1, y + 1);
+            EXPECT_TRUE(below == kWhite || below == kBlack) << x << "," << y;
+            shadowed += below == kBlack ? 1 : 0;
+        }
+    }
+    EXPECT_GT(shadowed, 5);
     const std::vector<Rgb> other = rocketCount(42, false);
     EXPECT_TRUE(contains(other, kDim));
     EXPECT_FALSE(contains(other, kWhite));
@@ -173,15 +185,25 @@ TEST_F(Panel, IconsSitOnTheirButtons)
         const cPixel& p = image.getData()[y * image.getWidth() + x];
         return Rgb{p.r, p.g, p.b};
     };
-    const int gw = g.getWidth(), gh = g.getHeight();
-    // Row 0 of a picture is its bottom row, drawn on the window row just above y = 58.
-    EXPECT_EQ(at(8, 57), icon(g, 0, 0));
-    EXPECT_EQ(at(8 + gw - 1, 57), icon(g, gw - 1, 0));
-    EXPECT_EQ(at(8, 58 - gh), icon(g, 0, gh - 1));
-    EXPECT_EQ(at(8 + 5, 50), icon(g, 5, 7));
-    EXPECT_EQ(at(54, 58), icon(r, 0, 0));
-    EXPECT_EQ(at(54 + r.getWidth() - 1, 59 - r.getHeight()),
-              icon(r, r.getWidth() - 1, r.getHeight() - 1));
+    // Row 0 of a picture is its bottom row, drawn on the window row just above the raster
+    // position; every pixel of both icons is where it belongs, but where the count covers it
+    // (from 18 pixels right of the icon's left edge, in the lower 22 rows).
+    auto expectIcon = [&](const cImage& image, int left, int bottom) {
+        int wrong = 0;
+        int compared = 0;
+        for (int y = 0; y < image.getHeight(); ++y) {
+            for (int x = 0; x < image.getWidth(); ++x) {
+                if (x >= 18 && y < 22)
+                    continue;
+                wrong += at(left + x, bottom - 1 - y) == icon(image, x, y) ? 0 : 1;
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 500);
+        EXPECT_EQ(wrong, 0) << left << "," << bottom;
+    };
+    expectIcon(g, 8, 58);
+    expectIcon(r, 54, 59);
 
     // Without its icons the box is drawn all the same.
     panel.freeIcons();

@@ -3,6 +3,7 @@
 
 #include <GL/glu.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include "app/cGameSetup.h"
 #include "assets/cImage.h"
@@ -88,6 +89,28 @@ void pixelProjection()
 testgl::Rgba pixelAt(int x, int y)
 {
     return testgl::readPixel(x, testgl::kHeight - 1 - y);
+}
+
+namespace
+{
+void* runWork(void* work)
+{
+    (*static_cast<const std::function<void()>*>(work))();
+    return nullptr;
+}
+}  // namespace
+
+void onSmallStack(const std::function<void()>& work, size_t bytes)
+{
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
+    pthread_t thread;
+    const int started =
+        pthread_create(&thread, &attr, runWork, const_cast<std::function<void()>*>(&work));
+    pthread_attr_destroy(&attr);
+    ASSERT_EQ(started, 0);
+    pthread_join(thread, nullptr);
 }
 
 }  // namespace testunits

@@ -2,7 +2,9 @@
 // textures, and the projections the units are drawn under
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,5 +36,9 @@ void lookDown(float x, float y, float height);
 void pixelProjection();
 // A pixel in those coordinates.
 testgl::Rgba pixelAt(int x, int y);
+
+// Runs work on a thread with a stack of `bytes` and waits for it, so that a walk along a long chain
+// that recursed would overflow the stack for certain. No GL calls may be made there.
+void onSmallStack(const std::function<void()>& work, size_t bytes = 1024 * 1024);
 
 }  // namespace testunits
