@@ -220,10 +220,10 @@ void display()
     if (setUp(b)) {
         play(b);
         // The general view, as the game starts a level: 25 units away, tilted 35 degrees.
-        b.camera.m_z = -19.0f;
+        b.camera.m_z = -18.0f;
         b.camera.m_pitch = -55.0f;
         b.camera.rotate(-10.0f);
-        b.camera.setPosition(-3.0f, 2.0f);
+        b.camera.setPosition(0.0f, 3.0f);
         drawScene(b);
         if (!writeBackBufferPng(g_outDir + "/battle.png", kWinW, kWinH))
             g_exitCode = 1;
