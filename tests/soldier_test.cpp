@@ -434,6 +434,35 @@ TEST_F(Squad, VictoryJumpsExceptInWater)
     EXPECT_EQ(swimmer->getZ(), swimZ);
 }
 
+// Every jump restarts the soldier's clock, yet a laugh runs its 150 steps of 80 ms.
+TEST_F(Squad, AVictoryLaughLastsTwelveSeconds)
+{
+    tick();
+    uint32_t seed = 1;
+    while (true) {
+        gameSrand(seed);
+        if (gameRand() & 1)
+            break;
+        ++seed;
+    }
+    leader->m_exprRandomAt = -1;  // no random face due in between
+    gameSrand(seed);
+    leader->celebrate();
+    ASSERT_EQ(leader->m_expression, cUnit::kLaugh);
+    int endedAt = -1;
+    int jumps = 0;
+    for (int t = 10; t <= 13000 && endedAt < 0; t += 10) {
+        const int clock = leader->m_clock;
+        tick();
+        jumps += leader->m_clock < clock ? 1 : 0;
+        if (leader->m_expression != cUnit::kLaugh)
+            endedAt = t;
+    }
+    EXPECT_GT(jumps, 3);
+    EXPECT_GE(endedAt, 11900);
+    EXPECT_LE(endedAt, 12000);
+}
+
 TEST_F(Squad, AimingWhileWalkingOrStanding)
 {
     cSoldier* second = addAt(7.0f, 10.0f);

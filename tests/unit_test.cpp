@@ -353,6 +353,30 @@ TEST(UnitFace, AnExpressionRunsItsStepsThenSmilesAgain)
     EXPECT_EQ(u.m_exprRandomAt, u.m_clock + 2000 + gameRand() % 10000);
 }
 
+// Death and revival restart the unit's clock; the eyelids and a running expression keep their
+// pace instead of waiting for the old clock time to come round again.
+TEST(UnitFace, TheFaceKeepsItsPaceWhenTheClockRestarts)
+{
+    TestUnit u;
+    u.m_clock = 60000;
+    u.m_blinkNext = 60300;
+    u.m_exprRandomAt = 61000;
+    u.setExpression(cUnit::kCry, 20);
+    u.takeDamage(100.0f);
+    EXPECT_EQ(u.m_clock, 0);
+    EXPECT_EQ(u.m_blinkNext, 300);
+    EXPECT_EQ(u.m_exprNext, 0);
+    EXPECT_EQ(u.m_exprRandomAt, 1000);
+    u.tickFace(10);
+    EXPECT_EQ(u.m_exprFrame, 1);
+    u.m_clock = 5000;
+    u.m_exprRandomAt = -1;
+    u.m_blinkNext = 5100;
+    u.revive();
+    EXPECT_EQ(u.m_blinkNext, 100);
+    EXPECT_EQ(u.m_exprRandomAt, -1) << "none pending stays none";
+}
+
 TEST(UnitFace, OutOfRangeExpressionIsASmileWithoutSteps)
 {
     TestUnit u;

@@ -156,7 +156,7 @@ void cSoldier::updateSelf(int dt, cTerrain* terrain, cProjectileManager* project
             return; // no jumping in water
         if (m_z < g) {
             m_z = g;
-            m_clock = 0;
+            restartClock();
             m_jumpSpeed = randomRange(kJumpSpeedMin, kJumpSpeedMax);
         } else {
             const float s = static_cast<float>(m_clock) / 1000.0f;
@@ -295,7 +295,7 @@ void cSoldier::celebrate()
             m->setExpression(kLaugh, kLaughSteps);
         m->m_mood = kMoodCelebrating;
         m->m_jumpSpeed = randomRange(kJumpSpeedMin, kJumpSpeedMax);
-        m->m_clock = 0;
+        m->restartClock();
     }
 }
 

@@ -137,8 +137,18 @@ void cUnit::returnHome()
 void cUnit::revive()
 {
     m_health = 100.0f;
-    m_clock = 0;
+    restartClock();
     m_deathState = kAlive;
+}
+
+void cUnit::restartClock()
+{
+    const int elapsed = m_clock;
+    m_clock = 0;
+    m_blinkNext -= elapsed;
+    m_exprNext -= elapsed;
+    if (m_exprRandomAt != -1)
+        m_exprRandomAt = std::max(m_exprRandomAt - elapsed, 0);
 }
 
 void cUnit::moveTo(float x, float y)
@@ -273,7 +283,7 @@ void cUnit::takeDamage(float amount)
     m_health -= amount;
     if (m_health <= 0.0f) {
         m_health = 0.0f;
-        m_clock = 0;
+        restartClock();
         m_deathState = kDead;
     }
 }

@@ -140,6 +140,9 @@ public:
 protected:
     ~cUnit() = default;
 
+    // Sets m_clock to 0 and moves the face's timers back with it, so that blinking and a running
+    // expression go on at their pace when the clock restarts (death, revival, victory jumps).
+    void restartClock();
     // Advances m_frame by one, wrapping past the last frame to the first.
     void stepFrame();
     // Takes frame steps while more than one frame's distance has been walked.
