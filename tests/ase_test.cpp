@@ -348,6 +348,32 @@ TEST_F(AseImport, PositionSamplesFillTheFramesUpToThem)
     EXPECT_NEAR(m[2] * px + m[6] * py + m[10] * pz + m[14], 0.0f, 1e-5);
 }
 
+// Frames 5 … 24 of the scene are stored as indices 0 … 19; a sample's frame is its tick / 160,
+// compared with the index as it stands. Each index takes the first sample at or after it.
+TEST_F(AseImport, EveryFrameTakesTheFirstSampleAtOrAfterIt)
+{
+    AseObject o;
+    o.animation = "\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 100, 0, 0) +
+                  posSample(480, 200, 0, 0) + posSample(1120, 300, 0, 0) +
+                  posSample(1600, 400, 0, 0) + posSample(4000, 500, 0, 0) +
+                  "\t\t}\n\t\t*CONTROL_ROT_TRACK {\n" + rotSample(160, 0, 0, 1, 0.1f) +
+                  rotSample(640, 0, 0, 1, 0.2f) + rotSample(960, 0, 0, 1, 0.3f) +
+                  rotSample(2400, 0, 0, 1, 0.4f) + "\t\t}\n";
+    const std::string path = write(sceneText(5, 24, 160) + objectText(o));
+    cMesh mesh;
+    ASSERT_TRUE(mesh.loadFromAse(path.c_str(), 0, "Box"));
+    ASSERT_EQ(mesh.m_frames, 20);
+    ASSERT_NE(mesh.m_anim, nullptr);
+    // Position samples at frames 0, 3, 7, 10 and 25; rotation samples at 1, 4, 6 and 15.
+    const float x[20] = {1, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+    const float angle[20] = {0.1f, 0.1f, 0.2f, 0.2f, 0.2f, 0.3f, 0.3f, 0.4f, 0.4f, 0.4f,
+                             0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f};
+    for (int f = 0; f < 20; ++f) {
+        EXPECT_NEAR(mesh.m_anim[f].position.x, x[f], 1e-5f) << "frame " << f;
+        EXPECT_NEAR(mesh.m_anim[f].angle, angle[f] * 180 / M_PI, 1e-3) << "frame " << f;
+    }
+}
+
 TEST_F(AseImport, RotationTrackAloneAndSamplesBeyondTheLastFrame)
 {
     AseObject o;
