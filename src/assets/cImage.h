@@ -8,7 +8,9 @@
 
 class cImage {
 public:
-    // Largest width or height the BMP reader accepts.
+    // Largest width or height the BMP reader accepts. 16384 x 16384 pixels are 1 GB in memory, far
+    // beyond any picture of the game (maps of at most 4096 cells a side, textures of a few hundred
+    // pixels), so a larger size is taken for a corrupt header before anything is allocated.
     static constexpr int kMaxBmpSide = 16384;
 
     // Starts as a width x height opaque black image (sizes below 1 are raised to 1).
