@@ -25,7 +25,8 @@ public:
     bool create(int width, int height);
 
     // Reads an uncompressed 24-bit BMP. Row 0 is the bottom row of the picture, as stored in an
-    // ordinary bottom-up file. On failure the image is unchanged and getError() tells why.
+    // ordinary bottom-up file; a top-down file (negative height) is turned the right way up. On
+    // failure the image is unchanged and getError() tells why.
     bool loadBmp(const char* path);
     // Writes a 24-bit BMP with a 40-byte info header; alpha is dropped.
     bool saveBmp(const char* path) const;
