@@ -29,7 +29,9 @@ struct AseObject {
     std::vector<cVec3> tverts;
     std::vector<Tri> tfaces;
     bool normals = false;
-    std::string animation;  // the body of a TM_ANIMATION block, if any
+    bool zeroTVerts = false;  // without texture vertices, write "*MESH_NUMTVERTEX 0" as exports do
+    std::string animation;    // the body of a TM_ANIMATION block, if any
+    bool closed = true;       // the object's closing brace is written
 };
 
 std::string num(float f)
@@ -73,6 +75,8 @@ std::string objectText(const AseObject& o)
              " AB:    1 BC:    1 CA:    0\t *MESH_SMOOTHING 1 \t*MESH_MTLID 0\n";
     }
     s += "\t\t}\n";
+    if (o.tverts.empty() && o.zeroTVerts)
+        s += "\t\t*MESH_NUMTVERTEX 0\n";
     if (!o.tverts.empty()) {
         s +=
             "\t\t*MESH_NUMTVERTEX " + std::to_string(o.tverts.size()) + "\n\t\t*MESH_TVERTLIST {\n";
@@ -100,8 +104,51 @@ std::string objectText(const AseObject& o)
     s += "\t}\n\t*PROP_MOTIONBLUR 0\n\t*PROP_CASTSHADOW 1\n";
     if (!o.animation.empty())
         s += "\t*TM_ANIMATION {\n\t\t*NODE_NAME \"" + o.name + "\"\n" + o.animation + "\t}\n";
-    s += "\t*MATERIAL_REF 0\n}\n";
+    s += "\t*MATERIAL_REF 0\n";
+    if (o.closed)
+        s += "}\n";
     return s;
+}
+
+// A node transformation block as exports write it, at the given position.
+std::string nodeTm(const std::string& name, const cVec3& pos)
+{
+    return "\t*NODE_TM {\n\t\t*NODE_NAME \"" + name +
+           "\"\n\t\t*INHERIT_POS 0 0 0\n\t\t*TM_ROW0 1.0000\t0.0000\t0.0000\n"
+           "\t\t*TM_ROW1 0.0000\t1.0000\t0.0000\n\t\t*TM_ROW2 0.0000\t0.0000\t1.0000\n"
+           "\t\t*TM_ROW3 " + vec(pos) + "\n\t\t*TM_POS " + vec(pos) +
+           "\n\t\t*TM_ROTAXIS 0.0000\t0.0000\t0.0000\n\t\t*TM_ROTANGLE 0.0000\n"
+           "\t\t*TM_SCALE 1.0000\t1.0000\t1.0000\n\t}\n";
+}
+
+// A camera, light, helper or shape object with its own position track, imitating real exports.
+std::string otherObjectText(const std::string& kind, const std::string& name, float trackX)
+{
+    std::string body;
+    if (kind == "CAMERAOBJECT") {
+        body = "\t*CAMERA_TYPE Target\n" + nodeTm(name, cVec3(0, -300, 100)) +
+               nodeTm(name + ".Target", cVec3(0, 0, 0)) +
+               "\t*CAMERA_SETTINGS {\n\t\t*TIMEVALUE 0\n\t\t*CAMERA_NEAR 0.0000\n"
+               "\t\t*CAMERA_FAR 1000.0000\n\t\t*CAMERA_FOV 0.7854\n\t}\n";
+    } else if (kind == "LIGHTOBJECT") {
+        body = "\t*LIGHT_TYPE Omni\n" + nodeTm(name, cVec3(50, 50, 200)) +
+               "\t*LIGHT_SHADOWS Off\n\t*LIGHT_SETTINGS {\n\t\t*TIMEVALUE 0\n"
+               "\t\t*LIGHT_COLOR 1.0000\t1.0000\t1.0000\n\t\t*LIGHT_INTENS 1.0000\n\t}\n";
+    } else if (kind == "HELPEROBJECT") {
+        body = "\t*NODE_PARENT \"Box\"\n\t*HELPER_CLASS \"Dummy\"\n" +
+               nodeTm(name, cVec3(0, 0, 90)) +
+               "\t*BOUNDINGBOX_MIN -5.0000\t-5.0000\t-5.0000\n"
+               "\t*BOUNDINGBOX_MAX 5.0000\t5.0000\t5.0000\n";
+    } else {
+        body = nodeTm(name, cVec3(0, 0, 0)) +
+               "\t*SHAPE_LINECOUNT 1\n\t*SHAPE_LINE 0 {\n\t\t*SHAPE_VERTEXCOUNT 2\n"
+               "\t\t*SHAPE_VERTEX_KNOT 0\t0.0000\t0.0000\t0.0000\n"
+               "\t\t*SHAPE_VERTEX_KNOT 1\t10.0000\t0.0000\t0.0000\n\t}\n";
+    }
+    return "*" + kind + " {\n\t*NODE_NAME \"" + name + "\"\n" + body +
+           "\t*TM_ANIMATION {\n\t\t*NODE_NAME \"" + name +
+           "\"\n\t\t*CONTROL_POS_TRACK {\n\t\t\t*CONTROL_POS_SAMPLE 0\t" +
+           vec(cVec3(trackX, 0, 0)) + "\n\t\t}\n\t}\n}\n";
 }
 
 std::string posSample(int tick, float x, float y, float z)
@@ -295,23 +342,136 @@ TEST_F(AseImport, SecondOfThreeObjects)
         expectNear(mesh.m_anim[f].position, cVec3(0.07f, 0.08f, 0.09f));
 }
 
+// A motion-capture export: every object has "*MESH_NUMTVERTEX 0" and no texture faces, then its
+// normals and its animation. Each node keeps its own normals and animation.
+TEST_F(AseImport, NodesWithoutTextureVerticesKeepTheirOwnNormalsAndAnimation)
+{
+    std::string text = sceneText(0, 9, 160);
+    const char* const names[] = {"Hips", "Spine", "Head"};
+    for (int i = 0; i < 3; ++i) {
+        AseObject o;
+        o.name = names[i];
+        o.normals = true;
+        o.zeroTVerts = true;
+        o.vertices = {{0, 0, 0}, {100.0f * (i + 1), 0, 0}, {0, 100, 0}};
+        o.faces = {{0, 1, 2}};
+        o.animation = "\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 10.0f * (i + 1), 0, 0) +
+                      "\t\t}\n";
+        text += objectText(o);
+    }
+    const std::string path = write(crlf(text));
+    for (int i = 0; i < 3; ++i) {
+        cMesh mesh;
+        ASSERT_TRUE(mesh.loadFromAse(path.c_str(), 0, names[i])) << names[i];
+        ASSERT_EQ(mesh.m_faceCount, 1);
+        EXPECT_FLOAT_EQ(mesh.m_face[0].v[1].x, 1.0f * (i + 1)) << names[i];
+        EXPECT_EQ(mesh.m_tface, nullptr) << names[i];
+        ASSERT_NE(mesh.m_normal, nullptr) << names[i];
+        ASSERT_NE(mesh.m_anim, nullptr) << names[i];
+        for (int f : {0, 9})
+            EXPECT_FLOAT_EQ(mesh.m_anim[f].position.x, 0.1f * (i + 1)) << names[i];
+    }
+    // By index as well: the second object.
+    cMesh second;
+    ASSERT_TRUE(second.loadFromAse(path.c_str(), 1, nullptr));
+    EXPECT_STREQ(second.m_name, "Spine");
+    ASSERT_NE(second.m_anim, nullptr);
+    EXPECT_FLOAT_EQ(second.m_anim[0].position.x, 0.2f);
+}
+
+// Objects of other kinds after a still node carry their own animation; the node does not take
+// it, whether its closing brace is there or not. Braces inside quoted names are text.
+TEST_F(AseImport, ANodeEndsAtItsObjectNotAtTheNextMesh)
+{
+    // The last kind is none the reader knows: only the node's closing brace can end it.
+    const char* const kinds[] = {"CAMERAOBJECT", "LIGHTOBJECT", "HELPEROBJECT", "SHAPEOBJECT",
+                                 "FUTUREOBJECT"};
+    for (const char* kind : kinds) {
+        for (bool closed : {true, false}) {
+            if (!closed && std::strcmp(kind, "FUTUREOBJECT") == 0)
+                continue;
+            AseObject box;
+            box.name = "Box}";
+            box.normals = true;
+            box.closed = closed;
+            AseObject after;
+            after.name = "Later";
+            after.animation = "\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 900, 0, 0) + "\t\t}\n";
+            const std::string path =
+                write(sceneText(0, 9, 160) + objectText(box) +
+                      otherObjectText(kind, std::string(kind) + "01", 500) + objectText(after));
+            const std::string what = std::string(kind) + (closed ? "" : ", node brace missing");
+            // By name and by index.
+            for (const char* node : {"Box}", static_cast<const char*>(nullptr)}) {
+                cMesh mesh;
+                ASSERT_TRUE(mesh.loadFromAse(path.c_str(), 0, node)) << what;
+                EXPECT_STREQ(mesh.m_name, "Box}");
+                EXPECT_EQ(mesh.m_faceCount, 2) << what;
+                EXPECT_NE(mesh.m_normal, nullptr) << what;
+                EXPECT_EQ(mesh.m_anim, nullptr) << what;
+            }
+            cMesh later;
+            ASSERT_TRUE(later.loadFromAse(path.c_str(), 0, "Later")) << what;
+            ASSERT_NE(later.m_anim, nullptr) << what;
+            EXPECT_FLOAT_EQ(later.m_anim[0].position.x, 9.0f) << what;
+        }
+    }
+}
+
+// The object bounds the required sections too: a node without a mesh of its own fails rather
+// than taking the next object's.
+TEST_F(AseImport, ANodeWithoutItsOwnMeshFails)
+{
+    const std::string path = write(sceneText(0, 9, 160) +
+                                   "*GEOMOBJECT {\n\t*NODE_NAME \"Empty\"\n" +
+                                   nodeTm("Empty", cVec3(0, 0, 0)) + "}\n" + objectText(AseObject()));
+    cMesh mesh;
+    EXPECT_FALSE(mesh.loadFromAse(path.c_str(), 0, "Empty"));
+    testmesh::expectEmpty(mesh);
+    EXPECT_TRUE(mesh.loadFromAse(path.c_str(), 0, "Box"));
+}
+
+// The corners are found by their labels, whether or not the face number has its colon and
+// however the line is spaced; a line with other labels fails the import.
 TEST_F(AseImport, FaceLineCornersComeAfterTheLetters)
 {
     AseObject o;
     o.vertices.clear();
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 12; ++i)
         o.vertices.push_back(cVec3(100.0f * i, 0, 0));
-    o.faces = {{5, 6, 7}};
-    const std::string path = write(sceneText(0, 99, 160) + objectText(o));
-    ASSERT_NE(objectText(o).find("*MESH_FACE 0:    A: 5 B: 6 C: 7 AB:    1 BC:    1 CA:    0\t "
-                                 "*MESH_SMOOTHING 1"),
-              std::string::npos);
-    cMesh mesh;
-    ASSERT_TRUE(mesh.loadFromAse(path.c_str(), 0, "Box"));
-    ASSERT_EQ(mesh.m_faceCount, 1);
-    EXPECT_FLOAT_EQ(mesh.m_face[0].v[0].x, 5.0f);
-    EXPECT_FLOAT_EQ(mesh.m_face[0].v[1].x, 6.0f);
-    EXPECT_FLOAT_EQ(mesh.m_face[0].v[2].x, 7.0f);
+    o.faces = {{10, 11, 2}};
+    const std::string good = sceneText(0, 99, 160) + objectText(o);
+    const std::string line = "*MESH_FACE 0:    A: 10 B: 11 C: 2 AB:    1 BC:    1 CA:    0";
+    ASSERT_NE(good.find(line + "\t *MESH_SMOOTHING 1"), std::string::npos);
+    struct Case {
+        const char* what;
+        const char* line;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"as 3ds Max writes it", line.c_str(), true},
+        {"no colon after the face number",
+         "*MESH_FACE\t0\tA:\t10\tB:\t11\tC:\t2\tAB:\t1\tBC:\t1\tCA:\t0", true},
+        {"nothing between the labels and the numbers", "*MESH_FACE 0:A:10 B:11 C:2 AB:1", true},
+        {"colon after a blank", "*MESH_FACE 0 : A: 10 B: 11 C: 2", true},
+        {"another label", "*MESH_FACE 0: A: 10 X: 11 C: 2", false},
+        {"labels out of order", "*MESH_FACE 0: B: 10 A: 11 C: 2", false},
+        {"label without its colon", "*MESH_FACE 0: A 10 B: 11 C: 2", false},
+    };
+    for (const Case& c : cases) {
+        std::string text = good;
+        text.replace(text.find(line), line.size(), c.line);
+        cMesh mesh;
+        ASSERT_EQ(mesh.loadFromAse(write(text).c_str(), 0, "Box"), c.ok) << c.what;
+        if (!c.ok) {
+            testmesh::expectEmpty(mesh);
+            continue;
+        }
+        ASSERT_EQ(mesh.m_faceCount, 1);
+        EXPECT_FLOAT_EQ(mesh.m_face[0].v[0].x, 10.0f) << c.what;
+        EXPECT_FLOAT_EQ(mesh.m_face[0].v[1].x, 11.0f) << c.what;
+        EXPECT_FLOAT_EQ(mesh.m_face[0].v[2].x, 2.0f) << c.what;
+    }
 }
 
 // 101 frames, 160 ticks a frame, position samples at ticks 0 and 800 (frames 0 and 5).
@@ -346,6 +506,32 @@ TEST_F(AseImport, PositionSamplesFillTheFramesUpToThem)
     EXPECT_NEAR(m[0] * px + m[4] * py + m[8] * pz + m[12], 1.0f, 1e-5);
     EXPECT_NEAR(m[1] * px + m[5] * py + m[9] * pz + m[13], 0.0f, 1e-5);
     EXPECT_NEAR(m[2] * px + m[6] * py + m[10] * pz + m[14], 0.0f, 1e-5);
+}
+
+// Frames 5 … 24 of the scene are stored as indices 0 … 19; a sample's frame is its tick / 160,
+// compared with the index as it stands. Each index takes the first sample at or after it.
+TEST_F(AseImport, EveryFrameTakesTheFirstSampleAtOrAfterIt)
+{
+    AseObject o;
+    o.animation = "\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 100, 0, 0) +
+                  posSample(480, 200, 0, 0) + posSample(1120, 300, 0, 0) +
+                  posSample(1600, 400, 0, 0) + posSample(4000, 500, 0, 0) +
+                  "\t\t}\n\t\t*CONTROL_ROT_TRACK {\n" + rotSample(160, 0, 0, 1, 0.1f) +
+                  rotSample(640, 0, 0, 1, 0.2f) + rotSample(960, 0, 0, 1, 0.3f) +
+                  rotSample(2400, 0, 0, 1, 0.4f) + "\t\t}\n";
+    const std::string path = write(sceneText(5, 24, 160) + objectText(o));
+    cMesh mesh;
+    ASSERT_TRUE(mesh.loadFromAse(path.c_str(), 0, "Box"));
+    ASSERT_EQ(mesh.m_frames, 20);
+    ASSERT_NE(mesh.m_anim, nullptr);
+    // Position samples at frames 0, 3, 7, 10 and 25; rotation samples at 1, 4, 6 and 15.
+    const float x[20] = {1, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+    const float angle[20] = {0.1f, 0.1f, 0.2f, 0.2f, 0.2f, 0.3f, 0.3f, 0.4f, 0.4f, 0.4f,
+                             0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f};
+    for (int f = 0; f < 20; ++f) {
+        EXPECT_NEAR(mesh.m_anim[f].position.x, x[f], 1e-5f) << "frame " << f;
+        EXPECT_NEAR(mesh.m_anim[f].angle, angle[f] * 180 / M_PI, 1e-3) << "frame " << f;
+    }
 }
 
 TEST_F(AseImport, RotationTrackAloneAndSamplesBeyondTheLastFrame)
@@ -413,8 +599,6 @@ TEST_F(AseImport, BrokenFilesFail)
     };
     const Case cases[] = {
         {"no scene", good.substr(good.find("*GEOMOBJECT"))},
-        {"ticks per frame 0", replaced("SCENE_TICKSPERFRAME 160", "SCENE_TICKSPERFRAME 0")},
-        {"ticks per frame negative", replaced("SCENE_TICKSPERFRAME 160", "SCENE_TICKSPERFRAME -5")},
         {"last frame before first", replaced("SCENE_LASTFRAME 99", "SCENE_LASTFRAME -2")},
         {"too many frames", replaced("SCENE_LASTFRAME 99", "SCENE_LASTFRAME 100000")},
         {"frame range overflows", replaced("SCENE_FIRSTFRAME 0", "SCENE_FIRSTFRAME -2147483647") },
@@ -434,6 +618,45 @@ TEST_F(AseImport, BrokenFilesFail)
         cMesh mesh;
         EXPECT_FALSE(mesh.loadFromAse(write(c.text).c_str(), 0, "Box")) << c.what;
         testmesh::expectEmpty(mesh);
+    }
+}
+
+// A frame length of 0 or less places no sample on any frame: the animation is dropped, the rest
+// of the mesh imports as with a good frame length, and a still mesh imports exactly as before.
+TEST_F(AseImport, TicksPerFrameOfZeroOrLessDropsOnlyTheAnimation)
+{
+    AseObject animated;
+    animated.normals = true;
+    animated.tverts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    animated.tfaces = {{0, 1, 2}, {0, 2, 3}};
+    animated.animation = "\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 100, 0, 0) +
+                         posSample(800, 0, 300, 0) + "\t\t}\n";
+    AseObject still = animated;
+    still.animation.clear();
+    for (int ticks : {0, -5}) {
+        for (const AseObject* o : {&animated, &still}) {
+            cMesh good, mesh;
+            ASSERT_TRUE(good.loadFromAse(write(sceneText(0, 99, 160) + objectText(*o)).c_str(), 0,
+                                         "Box"));
+            ASSERT_TRUE(mesh.loadFromAse(write(sceneText(0, 99, ticks) + objectText(*o)).c_str(),
+                                         0, "Box"))
+                << "ticks " << ticks;
+            EXPECT_EQ(mesh.m_anim, nullptr);
+            EXPECT_EQ(mesh.m_frames, 100);
+            EXPECT_EQ(mesh.m_frameMin, 0);
+            EXPECT_EQ(mesh.m_frameMax, 0);
+            ASSERT_EQ(mesh.m_faceCount, good.m_faceCount);
+            ASSERT_NE(mesh.m_normal, nullptr);
+            ASSERT_NE(mesh.m_tface, nullptr);
+            for (int i = 0; i < mesh.m_faceCount; ++i) {
+                for (int k = 0; k < 3; ++k) {
+                    expectNear(mesh.m_face[i].v[k], good.m_face[i].v[k], 0);
+                    expectNear(mesh.m_normal[i].v[k], good.m_normal[i].v[k], 0);
+                    expectNear(mesh.m_tface[i].v[k], good.m_tface[i].v[k], 0);
+                }
+            }
+            EXPECT_EQ(good.m_anim != nullptr, o == &animated);
+        }
     }
 }
 

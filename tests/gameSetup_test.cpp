@@ -34,12 +34,21 @@ TEST(GameSetup, InitLogsTheSevenLineBlockAndSwitchesEverythingOn)
     EXPECT_TRUE(setup.m_autoLod);
     ASSERT_NE(setup.m_miniMapTexture, 0u);
     EXPECT_TRUE(glIsTexture(setup.m_miniMapTexture));
-    GLint wrap = 0, filter = 0;
+    // Every parameter is checked against a value other than OpenGL's default.
     glBindTexture(GL_TEXTURE_2D, setup.m_miniMapTexture);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
-    EXPECT_EQ(wrap, GL_CLAMP);
-    EXPECT_EQ(filter, GL_NEAREST);
+    const struct {
+        GLenum name;
+        GLint value;
+        const char* what;
+    } params[] = {{GL_TEXTURE_WRAP_S, GL_CLAMP, "wrap s"},
+                  {GL_TEXTURE_WRAP_T, GL_CLAMP, "wrap t"},
+                  {GL_TEXTURE_MIN_FILTER, GL_NEAREST, "minification"},
+                  {GL_TEXTURE_MAG_FILTER, GL_NEAREST, "magnification"}};
+    for (const auto& p : params) {
+        GLint value = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, p.name, &value);
+        EXPECT_EQ(value, p.value) << p.what;
+    }
 }
 
 TEST(GameSetup, SwitchesStartOffUntilInit)
@@ -121,10 +130,22 @@ TEST(GameSetup, RestoreMapErasesMarksAndBlursTheSnapshot)
     paintPattern(expected, 7, 5);
     EXPECT_TRUE(samePixels(setup.m_baseImage, expected));
 
-    // A unit's mark painted into the working copy disappears again.
-    setup.m_workImage.setPixel(3, 2, 255, 255, 0, 255);
+    // A 4 x 4 map, black but for red 160 at (1, 1) and green 80 at (2, 2). Blurred by hand: each
+    // of the four interior pixels takes an eighth of the impulses among its neighbours.
+    setup.m_workImage.create(4, 4);
+    setup.m_workImage.setPixel(1, 1, 160, 0, 0, 255);
+    setup.m_workImage.setPixel(2, 2, 0, 80, 0, 255);
+    setup.snapshotMap();
+    expected.create(4, 4);
+    expected.setPixel(1, 1, 0, 10, 0, 255);
+    expected.setPixel(2, 1, 20, 10, 0, 255);
+    expected.setPixel(1, 2, 20, 10, 0, 255);
+    expected.setPixel(2, 2, 20, 0, 0, 255);
+
+    // A unit's marks painted into the working copy disappear again.
+    setup.m_workImage.setPixel(2, 1, 255, 255, 0, 255);
+    setup.m_workImage.setPixel(0, 3, 255, 255, 0, 255);
     setup.restoreMap();
-    expected.blur();
     EXPECT_TRUE(samePixels(setup.m_workImage, expected));
     // The snapshot itself is untouched, so the next frame restores the same picture.
     setup.restoreMap();
@@ -138,9 +159,9 @@ TEST(GameSetup, RestoreMapNeverRunsPastAPictureOfAnotherSize)
     setup.snapshotMap();
     paintPattern(setup.m_workImage, 40, 30);  // a larger working copy than the snapshot
     setup.restoreMap();
+    // A 3 x 2 picture has no interior pixel: the blur leaves it as it is.
     cImage expected;
     paintPattern(expected, 3, 2);
-    expected.blur();
     EXPECT_TRUE(samePixels(setup.m_workImage, expected));
 }
 

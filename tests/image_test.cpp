@@ -223,13 +223,33 @@ TEST(Image, BlurAveragesNeighboursAndKeepsBorderAndAlpha)
     tiny.blur();
     EXPECT_EQ(tiny.getData()[0], cPixel(200, 100, 50, 7));
 
-    cImage img(3, 3);
-    for (int i = 0; i < 9; ++i)
-        img.setPixel(i % 3, i / 3, static_cast<uint8_t>(i * 10), 80, 0, static_cast<uint8_t>(i));
+    // 5 x 5: red 240 at (2, 2), green 160 at (1, 3), blue 80 in the border corner (0, 0); every
+    // alpha differs. The expected picture is worked out by hand: each interior pixel gets an
+    // eighth of every impulse among its eight neighbours, read from the unblurred picture.
+    cImage img(5, 5);
+    for (int i = 0; i < 25; ++i)
+        img.setPixel(i % 5, i / 5, 0, 0, 0, static_cast<uint8_t>(10 * i));
+    img.setPixel(2, 2, 240, 0, 0, 120);
+    img.setPixel(1, 3, 0, 160, 0, 160);
+    img.setPixel(0, 0, 0, 0, 80, 0);
     img.blur();
-    // Centre: the neighbours' r values are 0..80 without 40: sum 320 / 8 = 40.
-    EXPECT_EQ(img.getData()[4], cPixel(40, 80, 0, 4));
-    EXPECT_EQ(img.getData()[0], cPixel(0, 80, 0, 0));
+    // Row by row from y = 0; r, g, b per pixel.
+    const int expected[5][5][3] = {
+        {{0, 0, 80}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+        {{0, 0, 0}, {30, 0, 10}, {30, 0, 0}, {30, 0, 0}, {0, 0, 0}},
+        {{0, 0, 0}, {30, 20, 0}, {0, 20, 0}, {30, 0, 0}, {0, 0, 0}},
+        {{0, 0, 0}, {30, 0, 0}, {30, 20, 0}, {30, 0, 0}, {0, 0, 0}},
+        {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+    };
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            const int* e = expected[y][x];
+            EXPECT_EQ(img.getData()[y * 5 + x],
+                      cPixel(static_cast<uint8_t>(e[0]), static_cast<uint8_t>(e[1]),
+                             static_cast<uint8_t>(e[2]), static_cast<uint8_t>(10 * (y * 5 + x))))
+                << "pixel " << x << ", " << y;
+        }
+    }
 }
 
 TEST(Image, ResampleSquareIsNearestNeighbourWithoutOffset)
@@ -263,6 +283,39 @@ TEST(Image, ResampleSquareIsNearestNeighbourWithoutOffset)
     EXPECT_EQ(sq[63 * 64 + 63], cPixel(9, 9, 9, 255));
 }
 
+// Columns step by width / size and rows by height / size: 5 x 3 into 4 x 4 takes columns
+// 0, 1, 2, 3 (step 1.25) of rows 0, 0, 1, 2 (step 0.75).
+TEST(Image, ResampleSquareStepsRowsByTheHeight)
+{
+    cImage img(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            img.setPixel(x, y, static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7, 255);
+    const auto out = img.resampleSquare(4);
+    ASSERT_NE(out, nullptr);
+    const int sourceRow[4] = {0, 0, 1, 2};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(out[i * 4 + j], cPixel(static_cast<uint8_t>(j),
+                                             static_cast<uint8_t>(sourceRow[i]), 7, 255))
+                << "output row " << i << " column " << j;
+
+    // And a tall picture the other way round: 2 x 6 into 3 x 3 takes columns 0, 0, 1 of rows
+    // 0, 2, 4.
+    cImage tall(2, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 2; ++x)
+            tall.setPixel(x, y, static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7, 255);
+    const auto square = tall.resampleSquare(3);
+    ASSERT_NE(square, nullptr);
+    const int column[3] = {0, 0, 1};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(square[i * 3 + j], cPixel(static_cast<uint8_t>(column[j]),
+                                                static_cast<uint8_t>(2 * i), 7, 255))
+                << "output row " << i << " column " << j;
+}
+
 TEST(Bmp, RowsArePaddedToFourBytesForWidthsOneToFour)
 {
     testutil::TempDir dir;
@@ -277,10 +330,9 @@ TEST(Bmp, RowsArePaddedToFourBytesForWidthsOneToFour)
         ASSERT_TRUE(img.saveBmp(path.c_str()));
 
         const Bytes bytes = testutil::readFile(path);
-        const size_t padding = (4 - (3 * width) % 4) % 4;
-        const size_t expectedPadding[] = {0, 1, 2, 3, 0};
-        EXPECT_EQ(padding, expectedPadding[width]);
-        ASSERT_EQ(bytes.size(), 54 + (3 * width + padding) * 3) << "width " << width;
+        // Bytes per stored row: 3, 6, 9, 12 of pixels plus 1, 2, 3, 0 of padding.
+        const size_t rowBytes[] = {0, 4, 8, 12, 12};
+        ASSERT_EQ(bytes.size(), 54 + rowBytes[width] * 3) << "width " << width;
         EXPECT_EQ(bytes, makeBmp(BmpSpec{width, 3})) << "width " << width;
 
         cImage back;

@@ -214,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "bad signature"},
         BadMapCase{"truncated", "short.bmp",
                    [](const std::string& p) { testutil::writeTextFile(p, "BM"); }, "too short"},
-        BadMapCase{"subFolder", "folder", [](const std::string& p) { testutil::makeDir(p); }, ""},
+        BadMapCase{"subFolder", "folder", [](const std::string& p) { testutil::makeDir(p); },
+                   "not a regular file"},
         BadMapCase{"tooLarge", "huge.bmp", writeBigBmp, "4097 x 1"}),
     [](const ::testing::TestParamInfo<BadMapCase>& i) { return std::string(i.param.name); });
 

@@ -195,3 +195,43 @@ TEST(DrawingAids, TargetMarkerIsLightAtTheTipDarkAtTheTopAndKeepsTheMatrix)
     const testgl::Rgba outside = testgl::readPixel(10, 10);
     EXPECT_EQ(outside.b, 0);
 }
+
+// Seen from above, the marker covers its unit square turned by the marker angle. Probes 0.62 from
+// the centre lie inside towards the corners and outside towards the middle of the edges, so an
+// angle off by more than about 9 degrees is seen.
+void expectMarkerTurnedBy(float degrees)
+{
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawTargetMarker(1.0f, 0.0f, 0);
+    const float pixelsPerUnit = testgl::kWidth / 4.0f;
+    for (int k = 0; k < 4; ++k) {
+        for (bool corner : {true, false}) {
+            const float a = (degrees + 90.0f * k + (corner ? 45.0f : 0.0f)) * kPi / 180.0f;
+            const float x = 1.0f + 0.62f * std::cos(a);
+            const float y = 0.62f * std::sin(a);
+            const int px = static_cast<int>(std::lround(128 + pixelsPerUnit * x));
+            const int py = static_cast<int>(std::lround(128 + pixelsPerUnit * y));
+            const testgl::Rgba p = testgl::readPixel(px, py);
+            EXPECT_EQ(p.b != 0, corner) << "turned by " << degrees << ", probe at "
+                                        << (degrees + 90.0f * k + (corner ? 45.0f : 0.0f));
+        }
+    }
+}
+
+TEST(DrawingAids, TargetMarkerTurnsHalfItsStepInDegreesOnEveryCall)
+{
+    ASSERT_TRUE(testgl::available());
+    testgl::resetState();
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(-2, 2, -2, 2, -5, 5);
+    glMatrixMode(GL_MODELVIEW);
+    // The angle is never reset; the calls above used step 0.
+    expectMarkerTurnedBy(0.0f);
+    drawTargetMarker(1.0f, 0.0f, 30);
+    expectMarkerTurnedBy(15.0f);
+    drawTargetMarker(1.0f, 0.0f, 30);
+    expectMarkerTurnedBy(30.0f);
+    // Back to a square turn for whatever draws the marker next.
+    drawTargetMarker(1.0f, 0.0f, 120);
+    expectMarkerTurnedBy(90.0f);
+}

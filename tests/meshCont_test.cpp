@@ -95,9 +95,10 @@ std::string aseLines(const std::string& file, const std::vector<std::string>& la
     return log;
 }
 
-std::string cacheLine(const std::string& file, bool ok = true)
+// The log of a cache file: its header, then whatever reading it printed, then the result.
+std::string cacheLine(const std::string& file, bool ok = true, const std::string& messages = "")
 {
-    return header(file) + (ok ? "OK" : "FAILED") + "\n";
+    return header(file) + messages + (ok ? "OK" : "FAILED") + "\n";
 }
 
 const std::vector<std::string> kParts(std::begin(kPartLabels), std::end(kPartLabels));
@@ -275,8 +276,8 @@ TEST_F(MeshContFiles, TreesCacheEndingAfterTheFirstTree)
     std::string expected;
     for (const char* bin : kLodBin)
         expected += cacheLine(bin);
-    expected += cacheLine("models/flame.m") + "cMesh::loadFromBinFile: m_name\n" +
-                cacheLine("models/trees.m", false) +
+    expected += cacheLine("models/flame.m") +
+                cacheLine("models/trees.m", false, "cMesh::loadFromBinFile: m_name\n") +
                 aseLines("models/trees.ASE", {"Tree2Stem", "Tree2Top", "Tree3Stem", "Tree3Top"});
     EXPECT_EQ(load(c), expected);
     expectAllLoaded(c);
@@ -304,16 +305,97 @@ TEST_F(MeshContFiles, CorruptCachesFallBackToTheAseFiles)
     testutil::writeFile("models/kobb_L2.m", l2);
 
     cMeshCont c;
+    // Each cache's header comes before the messages of reading it.
     const std::string expected =
-        "cMesh::loadFromBinFile: m_faceCount\n" + cacheLine("models/kobb.m", false) +
-        aseLines("models/kobb.ASE", kParts) + "cMesh::loadFromBinFile: m_anim\n" +
-        cacheLine("models/kobb_L2.m", false) + aseLines("models/kobb_L2.ASE", kParts) +
-        cacheLine("models/kobb_L4.m") + cacheLine("models/kobb_L8.m") +
-        "cMesh::loadFromBinFile: m_name\n" + cacheLine("models/flame.m", false) +
+        cacheLine("models/kobb.m", false, "cMesh::loadFromBinFile: m_faceCount\n") +
+        aseLines("models/kobb.ASE", kParts) +
+        cacheLine("models/kobb_L2.m", false, "cMesh::loadFromBinFile: m_anim\n") +
+        aseLines("models/kobb_L2.ASE", kParts) + cacheLine("models/kobb_L4.m") +
+        cacheLine("models/kobb_L8.m") +
+        cacheLine("models/flame.m", false, "cMesh::loadFromBinFile: m_name\n") +
         aseLines("models/flame.ASE", {"KobbFlame"}) + cacheLine("models/trees.m");
     EXPECT_EQ(load(c), expected);
     expectAllLoaded(c);
     EXPECT_EQ(caches(), written);
+}
+
+// A cache with a record missing is never read shifted: the record found where another node's
+// belongs is refused, and the whole file comes from the ASE file and is written whole again.
+TEST_F(MeshContFiles, CacheWithARecordMissingFallsBackToTheAseFile)
+{
+    {
+        cMeshCont first;
+        load(first);
+    }
+    const auto written = caches();
+    // kobb_L2.m without its third record (the right hand); trees.m without Tree1Top.
+    auto l2 = testutil::readFile("models/kobb_L2.m");
+    const size_t record = l2.size() / 8;
+    l2.erase(l2.begin() + 2 * record, l2.begin() + 3 * record);
+    testutil::writeFile("models/kobb_L2.m", l2);
+    auto trees = testutil::readFile("models/trees.m");
+    trees.erase(trees.begin() + record, trees.begin() + 2 * record);
+    testutil::writeFile("models/trees.m", trees);
+
+    cMeshCont c;
+    const std::string expected =
+        cacheLine("models/kobb.m") +
+        cacheLine("models/kobb_L2.m", false,
+                  "cMeshCont: found \"KobbPistol\" where \"KobbRightHand\" belongs\n") +
+        aseLines("models/kobb_L2.ASE", kParts) + cacheLine("models/kobb_L4.m") +
+        cacheLine("models/kobb_L8.m") + cacheLine("models/flame.m") +
+        cacheLine("models/trees.m", false,
+                  "cMeshCont: found \"Tree2Stem\" where \"Tree1Top\" belongs\n") +
+        aseLines("models/trees.ASE", kTrees);
+    EXPECT_EQ(load(c), expected);
+    expectAllLoaded(c);
+    EXPECT_STREQ(c.m_rightHand[1].m_name, "KobbRightHand");
+    EXPECT_STREQ(c.m_pistol[1].m_name, "KobbPistol");
+    EXPECT_EQ(caches(), written);
+}
+
+// A cache that breaks part-way while its ASE file is gone keeps the records that did read; the
+// rest stay empty, and the cache is left as it is on disk.
+TEST_F(MeshContFiles, BrokenCacheWithoutItsAseFileKeepsWhatDidRead)
+{
+    {
+        cMeshCont first;
+        load(first);
+    }
+    // kobb.m cut inside the matrix of its fifth record (the left foot), trees.m inside that of
+    // its fourth (Tree2Top).
+    auto kobb = testutil::readFile("models/kobb.m");
+    const size_t record = kobb.size() / 8;
+    kobb.resize(4 * record + 100);
+    testutil::writeFile("models/kobb.m", kobb);
+    auto trees = testutil::readFile("models/trees.m");
+    trees.resize(3 * record + 100);
+    testutil::writeFile("models/trees.m", trees);
+    std::remove("models/kobb.ASE");
+    std::remove("models/trees.ASE");
+
+    cMeshCont c;
+    const std::vector<std::string> lostParts(kParts.begin() + 4, kParts.end());
+    const std::vector<std::string> lostTrees(kTrees.begin() + 3, kTrees.end());
+    const std::string expected =
+        cacheLine("models/kobb.m", false, "cMesh::loadFromBinFile: m_m\n") +
+        aseLines("models/kobb.ASE", lostParts, std::vector<bool>(4, false)) +
+        cacheLine("models/kobb_L2.m") + cacheLine("models/kobb_L4.m") +
+        cacheLine("models/kobb_L8.m") + cacheLine("models/flame.m") +
+        cacheLine("models/trees.m", false, "cMesh::loadFromBinFile: m_m\n") +
+        aseLines("models/trees.ASE", lostTrees, std::vector<bool>(3, false)) +
+        "cMeshCont: Not rewriting \"models/kobb.m\": a mesh failed to load\n"
+        "cMeshCont: Not rewriting \"models/trees.m\": a mesh failed to load\n";
+    EXPECT_EQ(load(c), expected);
+    const std::vector<cMesh*> parts = partsOf(c, 0);
+    for (int p = 0; p < 8; ++p)
+        EXPECT_FLOAT_EQ(sizeOf(*parts[p]), p < 4 ? lodSize(0) * 0.01f : -1.0f) << kPartLabels[p];
+    const std::vector<cMesh*> treeMeshes = treesOf(c);
+    for (int m = 0; m < 6; ++m)
+        EXPECT_FLOAT_EQ(sizeOf(*treeMeshes[m]), m < 3 ? kTreeSize * 0.01f : -1.0f)
+            << kTreeNodes[m];
+    EXPECT_EQ(testutil::readFile("models/kobb.m"), kobb);
+    EXPECT_EQ(testutil::readFile("models/trees.m"), trees);
 }
 
 // A mesh that fails to import keeps its file from being cached, so no record can shift.

@@ -145,6 +145,10 @@ TEST(MeshRecord, FieldsAreLittleEndianAtTheirOffsets)
 {
     cMesh mesh;
     makeMesh(mesh, 2, false, true, 3);
+    // Distinct loop ends and active frame, so no two of the five counts can trade places.
+    mesh.m_frameMin = 20;
+    mesh.m_frameMax = 99;
+    mesh.m_activeFrame = 41;
     const std::string r = saveRecord(mesh);
     ASSERT_EQ(r.size(), 147u + 72 + 72 + 3 * 92);
     EXPECT_EQ(std::string(r.data(), 9), std::string("TestNode\0", 9));
@@ -159,11 +163,19 @@ TEST(MeshRecord, FieldsAreLittleEndianAtTheirOffsets)
     EXPECT_EQ(r[124], 0);  // bnormals
     EXPECT_EQ(r[125], 1);  // btex
     EXPECT_EQ(r[126], 1);  // banim
-    EXPECT_EQ(u32At(r, 127), 3u);
-    EXPECT_EQ(u32At(r, 131), 2u);
-    EXPECT_EQ(u32At(r, 135), 2u);
-    EXPECT_EQ(u32At(r, 139), 1u);
-    EXPECT_EQ(u32At(r, 143), 2u);
+    EXPECT_EQ(u32At(r, 127), 3u);   // m_frames
+    EXPECT_EQ(u32At(r, 131), 20u);  // m_frameMin
+    EXPECT_EQ(u32At(r, 135), 99u);  // m_frameMax
+    EXPECT_EQ(u32At(r, 139), 41u);  // m_activeFrame
+    EXPECT_EQ(u32At(r, 143), 2u);   // m_faceCount
+
+    // Read back from those offsets: the first loop frame comes from offset 131, the last from 135.
+    cMesh loaded;
+    std::istringstream in(r, std::ios::binary);
+    ASSERT_TRUE(loaded.loadFromBinFile(in));
+    EXPECT_EQ(loaded.m_frameMin, 20);
+    EXPECT_EQ(loaded.m_frameMax, 99);
+    EXPECT_EQ(loaded.m_activeFrame, 41);
     // Face 1, corner C: (12, 12.25, -12).
     EXPECT_EQ(floatAt(r, 147 + 36 + 24), 12.0f);
     EXPECT_EQ(floatAt(r, 147 + 36 + 28), 12.25f);

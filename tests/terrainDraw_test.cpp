@@ -1,10 +1,13 @@
 // terrainDraw_test.cpp -- the ground, trees, shadow volumes and water drawn in the real GL context
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "app/cGameSetup.h"
+#include "app/mathUtil.h"
 #include "assets/cMeshCont.h"
 #include "platform/gameRandom.h"
 #include "support/glContext.h"
@@ -106,6 +109,164 @@ TEST_F(TerrainDrawTest, GroundListCarriesTheShadesWithoutLighting)
             EXPECT_GE(p.g, 150);
         }
     }
+}
+
+// One vertex of the ground list as OpenGL's feedback mode reports it.
+struct FeedbackVertex {
+    float x, y, z;    // window coordinates
+    float colour[4];  // after lighting, when it is on
+    float tex[4];
+};
+
+// The polygons drawn by call(), in order, each as its vertices.
+template <typename Call>
+std::vector<std::vector<FeedbackVertex>> feedback(Call call)
+{
+    std::vector<GLfloat> buffer(1 << 16);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    call();
+    const GLint used = glRenderMode(GL_RENDER);
+    std::vector<std::vector<FeedbackVertex>> polygons;
+    EXPECT_GT(used, 0) << "feedback buffer overflow or nothing drawn";
+    constexpr int kFloats = 11;
+    for (GLint i = 0; i < used;) {
+        const GLint token = static_cast<GLint>(buffer[i++]);
+        if (token != GL_POLYGON_TOKEN) {
+            ADD_FAILURE() << "unexpected feedback token " << token;
+            break;
+        }
+        const int count = static_cast<int>(buffer[i++]);
+        std::vector<FeedbackVertex> polygon;
+        for (int k = 0; k < count; ++k, i += kFloats) {
+            FeedbackVertex v;
+            std::memcpy(&v, &buffer[i], sizeof v);
+            polygon.push_back(v);
+        }
+        polygons.push_back(polygon);
+    }
+    return polygons;
+}
+
+// The ground list read back vertex by vertex through feedback mode, from a camera straight above
+// (glOrtho over the map with a margin of one cell, so nothing is clipped), against values worked
+// out without the list: the heights and shades, the texture coordinates replayed from the seed,
+// the vertex normals through three single-colour lights. Lake vertices make the normals differ.
+TEST_F(TerrainDrawTest, GroundListVerticesNormalsColoursAndTextureCoordinates)
+{
+    const uint32_t seed = 321;
+    build({"WW.", "WW."}, seed);
+    const int w = 3, h = 2;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, w + 1, -1, h + 1, -20, 20);
+    glMatrixMode(GL_MODELVIEW);
+    glShadeModel(GL_SMOOTH);
+
+    // Texture coordinates: after one height per vertex and two draws per cell, every corner
+    // draws t and then s.
+    gameSrand(seed);
+    for (int i = 0; i < (w + 1) * (h + 1) + 2 * w * h; ++i)
+        randomRange(0.0f, 1.0f);
+    float texS[w * h][4], texT[w * h][4];
+    for (int cell = 0; cell < w * h; ++cell) {
+        for (int k = 0; k < 4; ++k) {
+            texT[cell][k] = randomRange(0.0f, 1.0f);
+            texS[cell][k] = randomRange(0.0f, 1.0f);
+        }
+    }
+
+    // Which vertex a feedback vertex is, and which corner of its cell.
+    const float unitX = testgl::kWidth / (w + 2.0f), unitY = testgl::kHeight / (h + 2.0f);
+    auto gridX = [&](const FeedbackVertex& v) {
+        return static_cast<int>(std::lround(v.x / unitX)) - 1;
+    };
+    auto gridY = [&](const FeedbackVertex& v) {
+        return static_cast<int>(std::lround(v.y / unitY)) - 1;
+    };
+    const int cornerOf[2][2] = {{0, 3}, {1, 2}};  // [dx][dy]: (0,0), (1,0), (1,1), (0,1)
+
+    const auto plain = feedback([&] { terrain.drawGround(nullptr, true); });
+
+    // Lit: light 0 red along (1, 0, 1), light 1 green along (0, 1, 1), light 2 blue along z, on
+    // a white material with no ambient term; each channel is the normal dotted with its light.
+    const float black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1};
+    const float lightColour[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    const float lightDir[3][4] = {{1, 0, 1, 0}, {0, 1, 1, 0}, {0, 0, 1, 0}};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+    for (int i = 0; i < 3; ++i) {
+        glLightfv(GL_LIGHT0 + i, GL_AMBIENT, black);
+        glLightfv(GL_LIGHT0 + i, GL_SPECULAR, black);
+        glLightfv(GL_LIGHT0 + i, GL_DIFFUSE, lightColour[i]);
+        glLightfv(GL_LIGHT0 + i, GL_POSITION, lightDir[i]);
+        glEnable(GL_LIGHT0 + i);
+    }
+    glEnable(GL_LIGHTING);
+    const auto lit = feedback([&] { terrain.drawGround(nullptr, true); });
+    for (int i = 0; i < 3; ++i)
+        glDisable(GL_LIGHT0 + i);
+    glEnable(GL_LIGHT0);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+
+    ASSERT_EQ(lit.size(), plain.size());
+    const float* heights = terrain.getHeights();
+    const float* shade = terrain.getShade();
+    const float root2 = std::sqrt(2.0f);
+    int lastCell = 0;
+    std::vector<std::set<int>> corners(w * h);
+    for (size_t p = 0; p < plain.size(); ++p) {
+        const auto& poly = plain[p];
+        ASSERT_GE(poly.size(), 3u);
+        ASSERT_EQ(lit[p].size(), poly.size());
+        // The cell is the polygon's lower-left vertex; cells come row by row.
+        int cx = w, cy = h;
+        for (const FeedbackVertex& v : poly) {
+            cx = std::min(cx, gridX(v));
+            cy = std::min(cy, gridY(v));
+        }
+        const int cell = cy * w + cx;
+        EXPECT_GE(cell, lastCell) << "polygon " << p;
+        lastCell = cell;
+        // Corners counter-clockwise seen from above: a positive area.
+        double area = 0;
+        for (size_t k = 0; k < poly.size(); ++k) {
+            const FeedbackVertex& a = poly[k];
+            const FeedbackVertex& b = poly[(k + 1) % poly.size()];
+            area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+        }
+        EXPECT_GT(area, 0.0) << "cell " << cx << ", " << cy;
+
+        for (size_t k = 0; k < poly.size(); ++k) {
+            const FeedbackVertex& v = poly[k];
+            const int vx = gridX(v), vy = gridY(v);
+            ASSERT_TRUE(vx - cx >= 0 && vx - cx <= 1 && vy - cy >= 0 && vy - cy <= 1);
+            const int corner = cornerOf[vx - cx][vy - cy];
+            corners[cell].insert(corner);
+            const int vertex = vy * (w + 1) + vx;
+            const std::string where = "cell " + std::to_string(cx) + ", " + std::to_string(cy) +
+                                      " corner " + std::to_string(corner);
+            EXPECT_NEAR(v.x, (vx + 1) * unitX, 1e-3f) << where;
+            EXPECT_NEAR(v.y, (vy + 1) * unitY, 1e-3f) << where;
+            EXPECT_NEAR((0.5f - v.z) * 40.0f, heights[vertex], 1e-4f) << where;
+            EXPECT_NEAR(v.colour[0], 0.0f, 1e-5f) << where;
+            EXPECT_NEAR(v.colour[1], shade[vertex], 1e-5f) << where;
+            EXPECT_NEAR(v.colour[2], 0.0f, 1e-5f) << where;
+            EXPECT_NEAR(v.tex[0], texS[cell][corner], 1e-6f) << where;
+            EXPECT_NEAR(v.tex[1], texT[cell][corner], 1e-6f) << where;
+
+            float n[3];
+            terrain.vertexNormal(vx, vy, n);
+            const float* c = lit[p][k].colour;
+            EXPECT_NEAR(c[0], std::max(0.0f, (n[0] + n[2]) / root2), 1e-4f) << where;
+            EXPECT_NEAR(c[1], std::max(0.0f, (n[1] + n[2]) / root2), 1e-4f) << where;
+            EXPECT_NEAR(c[2], std::max(0.0f, n[2]), 1e-4f) << where;
+        }
+    }
+    for (int cell = 0; cell < w * h; ++cell)
+        EXPECT_EQ(corners[cell].size(), 4u) << "cell " << cell;
 }
 
 TEST_F(TerrainDrawTest, GroundMaterialFollowsThePalette)
@@ -216,23 +377,37 @@ TEST_F(TerrainDrawTest, TreeOnTheRectanglesBorderIsDrawn)
     }
 }
 
+// The step counts by index in the tree array, not among the trees inside the rectangle: with a
+// rectangle that leaves the first trees out, the first tree inside need not cast a volume.
 TEST_F(TerrainDrawTest, ShadowVolumesOfEveryStepthTree)
 {
     build(sparseForest(30), 5);
     const int n = terrain.getTreeCount();
     ASSERT_GE(n, 10);
-    const float rect[4] = {-1, -1, 31, 31};
-    for (int step : {3, 1, 4, 0, -2}) {
-        testgl::resetState();
-        glOrtho(0, 30, 0, 30, -20, 20);
-        // A light far above, so each volume covers little more than its tree's own square.
-        const float light[3] = {15, 15, 10000};
-        terrain.drawTrees(rect, light, step, true);
-        const int every = step < 1 ? 1 : step;
-        for (int i = 0; i < n; ++i) {
-            const cTreeInstance& t = terrain.getTrees()[i];
-            EXPECT_EQ(!blank(at(t.x + 0.5f, t.y + 0.5f)), i % every == 0)
-                << "step " << step << " tree " << i;
+    const float whole[4] = {-1, -1, 31, 31};
+    const float part[4] = {4.5f, 7.5f, 25.5f, 31};
+    for (const float* rect : {whole, part}) {
+        int inside = 0;
+        for (int step : {3, 1, 4, 0, -2}) {
+            testgl::resetState();
+            glOrtho(0, 30, 0, 30, -20, 20);
+            // A light far above, so each volume covers little more than its tree's own square.
+            const float light[3] = {15, 15, 10000};
+            terrain.drawTrees(rect, light, step, true);
+            const int every = step < 1 ? 1 : step;
+            inside = 0;
+            for (int i = 0; i < n; ++i) {
+                const cTreeInstance& t = terrain.getTrees()[i];
+                const bool in =
+                    rect[0] <= t.x && t.x <= rect[2] && rect[1] <= t.y && t.y <= rect[3];
+                inside += in;
+                EXPECT_EQ(!blank(at(t.x + 0.5f, t.y + 0.5f)), in && i % every == 0)
+                    << "step " << step << " tree " << i << " rectangle from " << rect[0];
+            }
+        }
+        EXPECT_GT(inside, 0);
+        if (rect == part) {
+            EXPECT_LT(inside, n);
         }
     }
 }

@@ -23,6 +23,19 @@ bool endsKeyword(int ch)
     return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
 }
 
+// Keywords that open an object at the top level of an export; none of them occurs inside one.
+const char* const kObjectKeywords[] = {"GEOMOBJECT",  "SHAPEOBJECT",  "CAMERAOBJECT",
+                                       "LIGHTOBJECT", "HELPEROBJECT", "GROUP"};
+
+bool isObjectKeyword(const char* word)
+{
+    for (const char* k : kObjectKeywords) {
+        if (std::strcmp(word, k) == 0)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 cAseFile::cAseFile(const char* fileName)
@@ -45,18 +58,45 @@ void cAseFile::close()
     if (m_in.is_open())
         m_in.close();
     m_in.clear();
+    startOfFile();
+}
+
+void cAseFile::startOfFile()
+{
+    m_depth = 0;
+    m_objectDepth = 0;
+    m_limitDepth = -1;
+    m_pastLimit = false;
 }
 
 int cAseFile::nextKeyword()
 {
+    if (m_pastLimit)
+        return kEnd;
     char word[kMaxKeyword + 1];
     for (;;) {
+        // Skip to the next star outside quoted text, counting the braces passed. A quote is
+        // closed by the line end at the latest, so a stray one cannot hide the rest of the file.
+        bool quoted = false;
         int ch;
-        do {
+        for (;;) {
             ch = m_in.get();
             if (ch == std::char_traits<char>::eof())
                 return kEnd;
-        } while (ch != '*');
+            if (ch == '\n' || ch == '\r') {
+                quoted = false;
+            } else if (ch == '"') {
+                quoted = !quoted;
+            } else if (!quoted && ch == '{') {
+                ++m_depth;
+            } else if (!quoted && ch == '}') {
+                --m_depth;
+                if (pastLimit())
+                    return kEnd;
+            } else if (!quoted && ch == '*') {
+                break;
+            }
+        }
 
         int length = 0;
         for (;;) {
@@ -70,11 +110,31 @@ int cAseFile::nextKeyword()
                 word[length++] = static_cast<char>(ch);
         }
         word[length] = '\0';
+        if (m_limitDepth >= 0 && isObjectKeyword(word)) {
+            m_pastLimit = true;
+            return kEnd;
+        }
         for (int id = 0; id < kKeywordCount; ++id) {
-            if (std::strcmp(word, kKeywords[id]) == 0)
+            if (std::strcmp(word, kKeywords[id]) == 0) {
+                if (id == kGeomObject)
+                    m_objectDepth = m_depth;
                 return id;
+            }
         }
     }
+}
+
+bool cAseFile::pastLimit()
+{
+    if (m_limitDepth >= 0 && m_depth <= m_limitDepth)
+        m_pastLimit = true;
+    return m_pastLimit;
+}
+
+void cAseFile::limitToObject()
+{
+    m_limitDepth = m_objectDepth;
+    m_pastLimit = false;
 }
 
 bool cAseFile::findKeyword(int id)
@@ -153,20 +213,23 @@ bool cAseFile::readIndexedVec3(int id, cVec3& v)
     return true;
 }
 
+bool cAseFile::readLabel(char letter)
+{
+    m_in >> std::ws;
+    return m_in.get() == letter && m_in.get() == ':';
+}
+
 bool cAseFile::readFace(int& a, int& b, int& c)
 {
     int number;
-    char skip[3];
     if (!findKeyword(kMeshFace) || !readInt(number))
         return false;
-    // ":", "A", ":" on a normal line; then "B", ":" and "C", ":".
-    if (!(m_in >> skip[0] >> skip[1] >> skip[2]) || !readInt(a))
-        return false;
-    if (!(m_in >> skip[0] >> skip[1]) || !readInt(b))
-        return false;
-    if (!(m_in >> skip[0] >> skip[1]) || !readInt(c))
-        return false;
-    return true;
+    // "0:" as 3ds Max writes it, or "0" alone as another exporter does.
+    m_in >> std::ws;
+    if (m_in.peek() == ':')
+        m_in.get();
+    return readLabel('A') && readInt(a) && readLabel('B') && readInt(b) && readLabel('C') &&
+           readInt(c);
 }
 
 bool cAseFile::readTFace(int& a, int& b, int& c)
@@ -206,6 +269,7 @@ bool cAseFile::findNode(const char* name)
         return false;
     m_in.clear();
     m_in.seekg(0);
+    startOfFile();
     char found[kMaxKeyword + 1];
     for (;;) {
         if (!findKeyword(kGeomObject) || !findKeyword(kNodeName))

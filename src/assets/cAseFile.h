@@ -46,7 +46,8 @@ public:
         kEnd = 100
     };
 
-    // Longest keyword kept; longer ones are cut (and so never match a known keyword).
+    // Longest keyword kept: the longest known one has 19 characters, so a cut keyword can never
+    // match one by accident, and the buffer for it stays on the stack.
     static constexpr int kMaxKeyword = 255;
 
     cAseFile() = default;
@@ -56,7 +57,8 @@ public:
     bool isOpen() const { return m_in.is_open(); }
     void close();
 
-    // Skips to the next known keyword and returns its id, or kEnd at the end of the file.
+    // Skips to the next known keyword and returns its id, or kEnd at the end of the file (or of
+    // the object reading is limited to). Braces and stars inside double-quoted text are text.
     int nextKeyword();
     // Calls nextKeyword until it returns id (true) or kEnd (false).
     bool findKeyword(int id);
@@ -68,7 +70,8 @@ public:
     bool readVec3(int id, cVec3& v);
     // findKeyword(id), an index (ignored), then three floats.
     bool readIndexedVec3(int id, cVec3& v);
-    // A MESH_FACE line: face number, then the corner indices after "A:", "B:" and "C:".
+    // A MESH_FACE line: face number (its colon may be missing), then the corner indices after the
+    // labels "A:", "B:" and "C:". A line whose labels are not those three fails.
     bool readFace(int& a, int& b, int& c);
     // A MESH_TFACE line: face number, then three texture-vertex indices.
     bool readTFace(int& a, int& b, int& c);
@@ -78,9 +81,24 @@ public:
     bool readMatrix(float m[16]);
     // Rewinds, then looks for the geometry object whose node name is name.
     bool findNode(const char* name);
+    // From now on reading ends with the geometry object whose GEOMOBJECT keyword was read last: at
+    // its closing brace, or at the start of any other top-level object (geometry, shape, camera,
+    // light, helper or group) should the brace be missing. nextKeyword then answers kEnd. Opening
+    // the file again or findNode lifts the limit.
+    void limitToObject();
 
 private:
     bool readFloats(float* out, int count);
+    // No braces open and no limit: the state at the start of the file.
+    void startOfFile();
+    // Skips blanks, then reads the letter and a colon.
+    bool readLabel(char letter);
+    // The end of the object reading is limited to has been reached.
+    bool pastLimit();
 
     std::ifstream m_in;
+    int m_depth = 0;         // braces open at the stream's position
+    int m_objectDepth = 0;   // braces open at the last GEOMOBJECT keyword
+    int m_limitDepth = -1;   // braces open outside the object reading is limited to; -1: no limit
+    bool m_pastLimit = false;
 };

@@ -8,7 +8,9 @@
 
 class cImage {
 public:
-    // Largest width or height the BMP reader accepts.
+    // Largest width or height the BMP reader accepts. 16384 x 16384 pixels are 1 GB in memory, far
+    // beyond any picture of the game (maps of at most 4096 cells a side, textures of a few hundred
+    // pixels), so a larger size is taken for a corrupt header before anything is allocated.
     static constexpr int kMaxBmpSide = 16384;
 
     // Starts as a width x height opaque black image (sizes below 1 are raised to 1).
@@ -23,7 +25,8 @@ public:
     bool create(int width, int height);
 
     // Reads an uncompressed 24-bit BMP. Row 0 is the bottom row of the picture, as stored in an
-    // ordinary bottom-up file. On failure the image is unchanged and getError() tells why.
+    // ordinary bottom-up file; a top-down file (negative height) is turned the right way up. On
+    // failure the image is unchanged and getError() tells why.
     bool loadBmp(const char* path);
     // Writes a 24-bit BMP with a 40-byte info header; alpha is dropped.
     bool saveBmp(const char* path) const;

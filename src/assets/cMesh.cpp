@@ -17,6 +17,9 @@
 namespace {
 
 constexpr int kFloatsPerFace = 9;
+// Entries reserved before an ASE list is read: a file that only claims a long list gets no more
+// room than this until the entries are really there.
+constexpr int kReserveAhead = 4096;
 constexpr int kFloatsPerFrame = 23;  // position 3, axis 3, angle 1, matrix 16
 // ASE files are in centimetres; the game's world unit is a metre.
 constexpr double kAseScale = 0.01;
@@ -783,8 +786,10 @@ bool cMesh::loadFromAse(const char* fileName, int8_t objectIndex, const char* no
         !ase.readInt(last) || !ase.findKeyword(cAseFile::kSceneTicksPerFrame) ||
         !ase.readInt(ticksPerFrame))
         return false;
+    // Without a positive frame length no sample can be placed on a frame: the mesh then imports
+    // without its animation.
     const long long frames = static_cast<long long>(last) - first + 1;
-    if (ticksPerFrame <= 0 || frames < 1 || frames > kMaxFrames)
+    if (frames < 1 || frames > kMaxFrames)
         return false;
 
     // The object: by node name, or the objectIndex-th geometry object.
@@ -793,6 +798,7 @@ bool cMesh::loadFromAse(const char* fileName, int8_t objectIndex, const char* no
         std::memcpy(m_name, nodeName, strnlen(nodeName, kNameSize - 1));
         if (!ase.findNode(nodeName))
             return false;
+        ase.limitToObject();
     } else {
         if (objectIndex < 0)
             return false;
@@ -800,9 +806,12 @@ bool cMesh::loadFromAse(const char* fileName, int8_t objectIndex, const char* no
             if (!ase.findKeyword(cAseFile::kGeomObject))
                 return false;
         }
+        ase.limitToObject();
         if (!ase.findKeyword(cAseFile::kNodeName) || !ase.readString(m_name, kNameSize))
             return false;
     }
+    // Everything below is read from this object only: what follows it in the file (another
+    // object's mesh, or the animation of a camera or helper placed after it) is not its own.
 
     // Node transformation.
     float matrix[16];
@@ -829,7 +838,7 @@ bool cMesh::loadFromAse(const char* fileName, int8_t objectIndex, const char* no
     // Vertices and faces are collected first, so a file that only claims large counts never
     // gets the room for them.
     std::vector<cVec3> vertices;
-    vertices.reserve(static_cast<size_t>(std::min(vertexCount, 4096)));
+    vertices.reserve(static_cast<size_t>(std::min(vertexCount, kReserveAhead)));
     if (!ase.findKeyword(cAseFile::kMeshVertexList))
         return false;
     for (int i = 0; i < vertexCount; ++i) {
@@ -842,7 +851,7 @@ bool cMesh::loadFromAse(const char* fileName, int8_t objectIndex, const char* no
         int index[3];
     };
     std::vector<Corners> faces;
-    faces.reserve(static_cast<size_t>(std::min(faceCount, 4096)));
+    faces.reserve(static_cast<size_t>(std::min(faceCount, kReserveAhead)));
     if (!ase.findKeyword(cAseFile::kMeshFaceList))
         return false;
     for (int i = 0; i < faceCount; ++i) {
@@ -864,7 +873,7 @@ bool cMesh::loadFromAse(const char* fileName, int8_t objectIndex, const char* no
             m_face[i].v[k] = m_vertex[faces[static_cast<size_t>(i)].index[k]];
     allocateShadowVolume();
 
-    // Optional sections, up to the next object's mesh or the end of the file.
+    // Optional sections, up to the end of the object (or a second MESH inside it).
     bool hasTex = false, hasNormals = false, hasAnim = false;
     for (bool more = true; more;) {
         switch (ase.nextKeyword()) {
@@ -875,8 +884,9 @@ bool cMesh::loadFromAse(const char* fileName, int8_t objectIndex, const char* no
             hasNormals = readAseNormals(ase);
             break;
         case cAseFile::kTmAnimation:
-            // An object has one animation block; a repeated one is skipped.
-            if (!hasAnim)
+            // An object has one animation block; a repeated one is skipped. Without a positive
+            // frame length its tracks are skipped as unknown text.
+            if (!hasAnim && ticksPerFrame > 0)
                 hasAnim = readAseAnimation(ase, ticksPerFrame);
             break;
         case cAseFile::kMesh:
@@ -915,10 +925,11 @@ bool cMesh::loadFromAse(const char* fileName, int8_t objectIndex, const char* no
 bool cMesh::readAseTexCoords(cAseFile& ase)
 {
     int count;
-    if (!ase.readInt(count) || count < 0 || count > kMaxVertices)
+    // No texture vertices: no texture coordinates, and no face list to look for.
+    if (!ase.readInt(count) || count <= 0 || count > kMaxTexVertices)
         return false;
     std::vector<cVec3> tverts;
-    tverts.reserve(static_cast<size_t>(std::min(count, 4096)));
+    tverts.reserve(static_cast<size_t>(std::min(count, kReserveAhead)));
     for (int i = 0; i < count; ++i) {
         cVec3 t;
         if (!ase.readIndexedVec3(cAseFile::kMeshTVert, t))

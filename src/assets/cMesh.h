@@ -30,10 +30,18 @@ struct cAnimFrame {
 class cMesh {
 public:
     static constexpr int kNameSize = 32;
-    // Limits a ".m" record or an import may declare; larger counts are treated as corrupt.
+    // Largest counts a ".m" record or an ASE file may declare; a larger one marks the file as
+    // corrupt before anything is allocated for it. The game's models have a few thousand faces.
+    // Faces: each costs 348 bytes in memory (corners, copies for the shadow volume, normals,
+    // texture coordinates and 12 shadow vertices), so a million is about 350 MB.
     static constexpr int kMaxFaces = 1000000;
+    // Frames: 92 bytes each; 100,000 is nearly an hour at 30 frames a second, and the import walks
+    // every frame once per track.
     static constexpr int kMaxFrames = 100000;
-    static constexpr int kMaxVertices = 3000000;
+    // Vertices: the faces can use no more than three each.
+    static constexpr int kMaxVertices = 3 * kMaxFaces;
+    // Texture vertices: likewise, three for each face.
+    static constexpr int kMaxTexVertices = 3 * kMaxFaces;
     // Frames that an animated mesh loops through once it has played from its first frame.
     static constexpr int kLoopFirstFrame = 20;
     static constexpr int kLoopLastFrame = 99;

@@ -1,7 +1,7 @@
 // cMeshCont.cpp -- loads every mesh from its ".m" cache or its ASE file and rewrites the caches
 #include "assets/cMeshCont.h"
 
-#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -26,6 +26,9 @@ const char* const kPartLabel[kBodyParts] = {"KobbHead",  "KobbLHand", "KobbRHand
                                             "KobbBazookaOn", "KobbBazookaOff"};
 const char* const kFlameNode = "KobbFlame";
 constexpr int kTreeMeshes = 2 * cMeshCont::kTreeKinds;
+// Record order of the trees file.
+const char* const kTreeNode[kTreeMeshes] = {"Tree1Stem", "Tree1Top", "Tree2Stem",
+                                            "Tree2Top",  "Tree3Stem", "Tree3Top"};
 
 void printHeader(const char* fileName)
 {
@@ -44,17 +47,32 @@ void importMesh(cMesh& mesh, const char* aseFile, const char* node, const char* 
     printResult(mesh.loadFromAse(aseFile, 0, node));
 }
 
-// Reads records into meshes[0 … count-1] in order; returns how many were read before the
-// first failure, or -1 when the file does not open.
-int readRecords(const char* fileName, cMesh* const* meshes, int count)
+// Opens a cache and, when it opens, prints its header and reads records into meshes[0 … count-1]
+// in order, each of which must carry the name of its node: a record of another name means one
+// went missing, and the records after it would all be read shifted. Returns how many were read
+// whole before the first failure, or -1 when the file does not open.
+int readRecords(const char* fileName, cMesh* const* meshes, const char* const* nodes, int count)
 {
     std::ifstream in(fileName, std::ios::in | std::ios::binary);
     if (!in.is_open())
         return -1;
+    printHeader(fileName);
     int read = 0;
-    while (read < count && meshes[read]->loadFromBinFile(in))
-        ++read;
+    for (; read < count && meshes[read]->loadFromBinFile(in); ++read) {
+        cMesh& mesh = *meshes[read];
+        if (std::strcmp(mesh.m_name, nodes[read]) != 0) {
+            std::cerr << "cMeshCont: found \"" << mesh.m_name << "\" where \"" << nodes[read]
+                      << "\" belongs" << std::endl;
+            mesh.reset();
+            break;
+        }
+    }
     return read;
+}
+
+bool canOpen(const char* fileName)
+{
+    return std::ifstream(fileName, std::ios::in | std::ios::binary).is_open();
 }
 
 bool anyEmpty(cMesh* const* meshes, int count)
@@ -97,31 +115,31 @@ cMeshCont::~cMeshCont()
 
 bool cMeshCont::load()
 {
-    // Characters: a cache that opens and reads whole is used; otherwise the ASE file.
+    // Characters: a cache that opens and reads whole is used; otherwise the ASE file. When the
+    // ASE file is gone too, the records that did read are the best there is and are kept.
     for (int l = 0; l < kLodCount; ++l) {
         cMesh* parts[kBodyParts];
         bodyParts(l, parts);
-        const int read = readRecords(kCharacterBin[l], parts, kBodyParts);
+        const int read = readRecords(kCharacterBin[l], parts, kPartNode, kBodyParts);
         if (read >= 0) {
-            printHeader(kCharacterBin[l]);
             printResult(read == kBodyParts);
             if (read == kBodyParts)
                 continue;
         }
         printHeader(m_aseFile[l]);
         std::cerr << std::endl;
-        for (int p = 0; p < kBodyParts; ++p)
+        const int first = read > 0 && !canOpen(m_aseFile[l]) ? read : 0;
+        for (int p = first; p < kBodyParts; ++p)
             importMesh(*parts[p], m_aseFile[l], kPartNode[p], kPartLabel[p]);
     }
 
     // The flame, the same way.
     {
         cMesh* flame[1] = {&m_flame};
-        const int read = readRecords(kFlameBin, flame, 1);
-        if (read >= 0) {
-            printHeader(kFlameBin);
+        const char* const node[1] = {kFlameNode};
+        const int read = readRecords(kFlameBin, flame, node, 1);
+        if (read >= 0)
             printResult(read == 1);
-        }
         if (read != 1) {
             printHeader(kFlameAse);
             std::cerr << std::endl;
@@ -130,26 +148,20 @@ bool cMeshCont::load()
     }
 
     // Trees: those read whole from the cache are kept; from the first failed one on, the trees
-    // come from the ASE file.
+    // come from the ASE file, or, when that is gone, every record that did read is kept.
     {
         cMesh* trees[kTreeMeshes];
         treeMeshes(trees);
-        const int read = readRecords(kTreesBin, trees, kTreeMeshes);
-        const int wholeTrees = read < 0 ? 0 : read / 2;
-        if (read >= 0) {
-            printHeader(kTreesBin);
-            printResult(wholeTrees == kTreeKinds);
-        }
-        if (wholeTrees < kTreeKinds) {
+        const int read = readRecords(kTreesBin, trees, kTreeNode, kTreeMeshes);
+        if (read >= 0)
+            printResult(read == kTreeMeshes);
+        if (read < kTreeMeshes) {
             printHeader(kTreesAse);
             std::cerr << std::endl;
-            for (int i = wholeTrees; i < kTreeKinds; ++i) {
-                char stem[16], top[16];
-                std::snprintf(stem, sizeof stem, "Tree%dStem", i + 1);
-                std::snprintf(top, sizeof top, "Tree%dTop", i + 1);
-                importMesh(m_tree[i].m_stem, kTreesAse, stem, stem);
-                importMesh(m_tree[i].m_top, kTreesAse, top, top);
-            }
+            const int wholeTrees = read < 0 ? 0 : read / 2;
+            const int first = read > 0 && !canOpen(kTreesAse) ? read : 2 * wholeTrees;
+            for (int m = first; m < kTreeMeshes; ++m)
+                importMesh(*trees[m], kTreesAse, kTreeNode[m], kTreeNode[m]);
         }
     }
 

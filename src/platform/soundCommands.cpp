@@ -13,9 +13,14 @@
 
 namespace {
 
-constexpr size_t kMaxCommandLength = 1024;          // longer commands are refused
-constexpr size_t kMaxAliasLength = 64;              // characters
-constexpr long kMaxSoundFileBytes = 4L << 20;       // larger files are not loaded
+// Limits of what a command may ask for; beyond them the command is refused.
+// A command is a few words and one file name: 1024 characters leave room for the game's paths.
+constexpr size_t kMaxCommandLength = 1024;
+// Aliases are short names such as "snd7i2"; 64 characters is plenty.
+constexpr size_t kMaxAliasLength = 64;
+// The mixer decodes a whole file into memory, once per copy: 4 MB is ample for the game's short
+// clips and keeps a wrong file from taking hundreds of megabytes.
+constexpr long kMaxSoundFileBytes = 4L << 20;
 constexpr int kMixFrequency = 44100;                // Hz
 constexpr int kMixOutputChannels = 2;               // stereo
 constexpr int kMixChunkSize = 1024;                 // sample frames per mixing buffer

@@ -27,7 +27,9 @@ public:
     static constexpr int kWater = 1;
     static constexpr int kForest = 2;
     static constexpr int kOutside = 5;
-    // Largest map side in cells; the ground of one map is a single display list.
+    // Largest map side in cells. The whole ground is one display list of 48 bytes a corner, so a
+    // map of 4096 x 4096 cells is already some 3 GB of it; the campaign's maps have 128 cells a
+    // side at most.
     static constexpr int kMaxMapSide = 4096;
     // m_water at a vertex that no water cell touches; anything below kWaterLimit is water.
     static constexpr float kNoWater = 100.0f;

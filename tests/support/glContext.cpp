@@ -126,6 +126,15 @@ void pinSoftwareDriver()
 
 }  // namespace
 
+// AddressSanitizer follows the thread-local blocks of loaded libraries by guessing where each
+// begins; for one of Mesa's driver libraries the guess can read a bogus size, and the leak check
+// at exit then crashes. Without the guess those blocks are still scanned, through the thread's
+// own storage that points at them. Options given in ASAN_OPTIONS still win.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 int main(int argc, char** argv)
 {
     pinSoftwareDriver();
