@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -537,7 +538,8 @@ TEST_F(ConsoleDrawTest, PanelOutputAndInputRows)
     cConsole console(nullptr, testgl::kWidth, testgl::kHeight);
     ASSERT_EQ(console.getCols(), 7);
     ASSERT_EQ(console.getRows(), 4);
-    console.print("MMMMMM");  // the newest row, drawn last of the output rows
+    // Oldest row first: "MMMMMM" at y 95, a blank row, then the newest, "WW", at y 127.
+    console.print("MMMMMM\n\nWW");
     console.keyPressed('W');
     drawOpen(console, 1100);   // blink clock at 1100: the cursor shows
     ASSERT_EQ(console.getState(), cConsole::kOpen);
@@ -551,8 +553,10 @@ TEST_F(ConsoleDrawTest, PanelOutputAndInputRows)
     EXPECT_EQ(pixel(100, 78).g, 0);
     EXPECT_EQ(pixel(100, 177).g, 0);
 
-    EXPECT_EQ(inkIn(95, 95, 176, 127), 0);   // the two older output rows are blank
-    EXPECT_GT(inkIn(95, 127, 149, 143), 60); // the printed row
+    EXPECT_GT(inkIn(95, 95, 149, 111), 60);  // the oldest row
+    EXPECT_EQ(inkIn(95, 111, 176, 127), 0);  // the blank row
+    EXPECT_GT(inkIn(95, 127, 113, 143), 20); // the newest row
+    EXPECT_EQ(inkIn(113, 127, 176, 143), 0);
     EXPECT_GT(inkIn(86, 143, 95, 159), 5);   // the prompt
     EXPECT_GT(inkIn(95, 143, 104, 159), 5);  // the typed W
     const int cursorOn = inkIn(104, 143, 113, 159);
@@ -563,6 +567,32 @@ TEST_F(ConsoleDrawTest, PanelOutputAndInputRows)
     console.draw(1600);
     EXPECT_EQ(inkIn(104, 143, 113, 159), 0);
     EXPECT_GT(inkIn(95, 143, 104, 159), 5);
+}
+
+// Every glyph shows its cell of the sheet pixel for pixel: sheet rows 16 r + 3 .. 16 r + 18 of
+// glyph row r, so that descenders stay inside. 'g' (index 71) has one, in cell (7, 4).
+TEST_F(ConsoleDrawTest, GlyphsCopyTheirSheetCellPixelForPixel)
+{
+    cConsole console(nullptr, testgl::kWidth, testgl::kHeight);
+    console.draw(0);
+    std::vector<bool> sheet;
+    for (int dy = 0; dy < 16; ++dy)
+        for (int dx = 0; dx < 9; ++dx)
+            sheet.push_back(pixel(112 + dx, 4 * 16 + 3 + dy).r > 100);
+    ASSERT_GT(std::count(sheet.begin(), sheet.end(), true), 10);
+
+    console.print("g");
+    console.keyPressed('g');
+    drawOpen(console, 1600);  // cursor off
+    // The glyph in the newest output row (y 127) and in the input row 16 pixels below it.
+    for (int y0 : {127, 143}) {
+        SCOPED_TRACE("row at y " + std::to_string(y0));
+        std::vector<bool> drawn;
+        for (int dy = 0; dy < 16; ++dy)
+            for (int dx = 0; dx < 9; ++dx)
+                drawn.push_back(pixel(95 + dx, y0 + dy).r > 100);
+        EXPECT_EQ(drawn, sheet);
+    }
 }
 
 TEST_F(ConsoleDrawTest, OpacityChangesThePanel)
