@@ -74,7 +74,8 @@ void cMenu::releaseGl()
         glDeleteLists(m_fontBase, kGlyphLists);
     if (m_backgroundList)
         glDeleteLists(m_backgroundList, 1);
-    glDeleteTextures(kFontColors, m_fontTextures);
+    if (m_fontTextures[0])
+        glDeleteTextures(kFontColors, m_fontTextures);
     m_fontBase = 0;
     m_backgroundList = 0;
     std::fill(std::begin(m_fontTextures), std::end(m_fontTextures), 0);
