@@ -1,133 +1,202 @@
-// main.cpp -- process entry: opens the game window, loads the assets and shows the campaign
+// main.cpp -- process entry: the window, the freeglut callbacks, frame pacing and the ways out
 #include <GL/freeglut.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <memory>
 
-#include "app/cLevelPreview.h"
-#include "assets/cImage.h"
-#include "assets/cMeshCont.h"
-#include "assets/cSoundCont.h"
-#include "assets/cTexture.h"
-#include "level/cLevelList.h"
+#include "app/cGame.h"
 #include "platform/gameRandom.h"
 #include "platform/glExtensions.h"
 
 namespace {
 
-constexpr int kInitialWidth = 800;
-constexpr int kInitialHeight = 600;
-constexpr int kInitDelay = 20;  // ms after the main loop starts
-constexpr unsigned char kKeyEscape = 27;
+constexpr int kTimerDelay = 20;  // ms: the first pacing timer and the one-shot init timer
+constexpr int kPacingDelay = 5;  // ms between frames when full power mode is off
+constexpr int kWindowX = 300;
+constexpr int kWindowY = 300;
+const char* const kWindowTitle = "Kobbs  v.0.0.3.0001";
 
-// What the running game owns: the asset stores and the campaign.
-struct cGameAssets {
-    cTexture textures;
-    cMeshCont meshes;
-    cSoundCont sounds;
-    cLevelList levels;
-    cLevelPreview preview;
-    bool ready = false;
-};
-
-std::unique_ptr<cGameAssets> g_assets;
-int g_windowWidth = kInitialWidth;
-int g_windowHeight = kInitialHeight;
-int g_lastFrameTime = 0;
+cGame* g_game = nullptr;
+int32_t g_windowWidth = cRenderSetup::kStartWidth;
+int32_t g_windowHeight = cRenderSetup::kStartHeight;
+bool g_fullPowerMode = true;
+bool g_pacingTimerRunning = false;
+bool g_mouseLock = false;  // nothing switches it on; F4 reports it
+bool g_fullscreen = false;
+int32_t g_savedWindowRect[4] = {0, 0, 0, 0};  // x, y, width, height before full screen
+int32_t g_lastMouseX = 0;
+int32_t g_lastMouseY = 0;
+uint8_t g_mouseButtons = 0;
+int32_t g_lastFrameTime = 0;
 
 [[noreturn]] void fatalExit(const char* message)
 {
-    std::fprintf(stderr, "ERR: %s\n", message);
-    std::fprintf(stderr, "Closing game. Bye.\n");
-    g_assets.reset();
-    std::exit(0);
-}
-
-// Sets up the next level of the campaign (back to the first after the last) and shows it.
-void showNextLevel()
-{
-    cGameAssets& a = *g_assets;
-    for (int tries = 0; tries < a.levels.getCount(); ++tries) {
-        cLevel* level = a.levels.nextLevel();
-        if (!level)
-            level = a.levels.nextLevel();
-        if (!level)
-            return;
-        level->setContext(&a.textures, &a.sounds, &a.meshes);
-        level->getSetup().init();
-        cImage map;
-        if (level->loadMap(map)) {
-            std::fprintf(stderr, "Level %d: %s\n", level->getNumber(), level->getPath().c_str());
-            a.preview.setLevel(level, &a.textures);
-            return;
-        }
+    if (message) {
+        std::fprintf(stderr, "ERR: %s\n", message);
+        std::fprintf(stderr, "Closing game. Bye.\n");
     }
-    a.preview.setLevel(nullptr, &a.textures);
-}
-
-void onInitTimer(int)
-{
-    cGameAssets& a = *g_assets;
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    a.textures.loadAll();
-    a.meshes.load();
-    a.sounds.load();
-    std::fputs("cGame: Loading levels.. ", stderr);
-    if (!a.levels.scanFolder()) {
-        std::fputs("FAILED\n", stderr);
-        fatalExit("Game initialization failed.");
-    }
-    std::fputs("OK\n", stderr);
-    a.ready = true;
-    showNextLevel();
+    delete g_game;
+    g_game = nullptr;
+    std::exit(EXIT_FAILURE);
 }
 
 void onDisplay()
 {
-    const int now = glutGet(GLUT_ELAPSED_TIME);
-    const int dt = now - g_lastFrameTime;
+    const int32_t now = glutGet(GLUT_ELAPSED_TIME);
+    g_game->update(now - g_lastFrameTime);
     g_lastFrameTime = now;
-    if (g_assets->ready)
-        g_assets->preview.update(dt);
-    g_assets->preview.draw(g_windowWidth, g_windowHeight);
+    g_game->display();
     glutSwapBuffers();
+    if (g_fullPowerMode)
+        glutPostRedisplay();
+}
+
+void onRedisplayTimer(int)
+{
+    if (g_fullPowerMode) {
+        g_pacingTimerRunning = false;
+        return;
+    }
     glutPostRedisplay();
+    glutTimerFunc(kPacingDelay, onRedisplayTimer, kPacingDelay);
+}
+
+void onInitTimer(int)
+{
+    if (!g_game->init())
+        fatalExit("Game initialization failed.");
 }
 
 void onReshape(int w, int h)
 {
+    g_game->reshape(w, h);
     g_windowWidth = w;
-    g_windowHeight = h > 0 ? h : 1;
+    g_windowHeight = h;
+}
+
+void toggleFullScreen()
+{
+    if (!g_fullscreen) {
+        g_savedWindowRect[0] = glutGet(GLUT_WINDOW_X);
+        g_savedWindowRect[1] = glutGet(GLUT_WINDOW_Y);
+        g_savedWindowRect[2] = g_windowWidth;
+        g_savedWindowRect[3] = g_windowHeight;
+        glutFullScreen();
+        g_fullscreen = true;
+    } else {
+        glutReshapeWindow(g_savedWindowRect[2], g_savedWindowRect[3]);
+        glutPositionWindow(g_savedWindowRect[0], g_savedWindowRect[1]);
+        g_fullscreen = false;
+    }
 }
 
 void onKeyboard(unsigned char key, int, int)
 {
-    if (key == kKeyEscape)
-        glutLeaveMainLoop();
-    else if ((key == 'n' || key == 'N') && g_assets->ready)
-        showNextLevel();
+    g_game->keyboard(key);
+    if (key >= 'A' && key <= 'Z')
+        key = static_cast<unsigned char>(key + 32);
+    // Also while the console is open: an 'x' typed there toggles full screen too.
+    if (key == 'x' && g_game->getMode() == cGame::kModeLevel)
+        toggleFullScreen();
+}
+
+void onKeyboardUp(unsigned char key, int, int)
+{
+    g_game->keyboardUp(key);
+}
+
+void onSpecial(int key, int, int)
+{
+    g_game->special(key);
+}
+
+void onSpecialUp(int key, int, int)
+{
+    if (key == GLUT_KEY_F4) {
+        std::printf("Mouse Lock: %d<disabled>\n", g_mouseLock ? 1 : 0);
+    } else if (key == GLUT_KEY_F5) {
+        g_fullPowerMode = !g_fullPowerMode;
+        if (g_fullPowerMode) {
+            std::printf("Entering Full Power Mode.\n");
+            glutPostRedisplay();
+        } else {
+            std::printf("Leaving Full Power Mode.\n");
+            // One pacing chain at a time: a chain still waiting on its timer carries on.
+            if (!g_pacingTimerRunning) {
+                g_pacingTimerRunning = true;
+                glutTimerFunc(kPacingDelay, onRedisplayTimer, kPacingDelay);
+            }
+        }
+    }
+}
+
+void onMouse(int button, int state, int x, int y)
+{
+    uint8_t bit = 0;
+    if (button == GLUT_LEFT_BUTTON)
+        bit = 1;
+    else if (button == GLUT_MIDDLE_BUTTON)
+        bit = 2;
+    else if (button == GLUT_RIGHT_BUTTON)
+        bit = 4;
+    if (state == GLUT_DOWN)
+        g_mouseButtons = static_cast<uint8_t>(g_mouseButtons | bit);
+    else
+        g_mouseButtons = static_cast<uint8_t>(g_mouseButtons & ~bit);
+    g_lastMouseX = x;
+    g_lastMouseY = y;
+    g_game->mouse(g_mouseButtons, x, y);
+}
+
+void onMotion(int x, int y)
+{
+    g_game->motion(x, y, x - g_lastMouseX, y - g_lastMouseY);
+    g_lastMouseX = x;
+    g_lastMouseY = y;
+}
+
+void onPassiveMotion(int x, int y)
+{
+    g_game->passiveMotion(x, y, x - g_lastMouseX, y - g_lastMouseY);
+    g_lastMouseX = x;
+    g_lastMouseY = y;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // Whole lines on both streams, so that they never splice when they share one pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    std::setvbuf(stderr, nullptr, _IOLBF, BUFSIZ);
     std::fprintf(stderr, "Running on linux platform.\n");
-    g_assets = std::make_unique<cGameAssets>();
+    g_game = new cGame();
+    // The quit action ends the main loop; the game is then freed below while the window exists.
+    g_game->setQuitAction([] { glutLeaveMainLoop(); });
     gameSrand(static_cast<uint32_t>(std::time(nullptr)));
 
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
-    glutInitWindowSize(kInitialWidth, kInitialHeight);
-    glutInitWindowPosition(300, 300);
-    glutCreateWindow("Kobbs  v.0.0.3.0001");
+    glutInitWindowSize(g_windowWidth, g_windowHeight);
+    glutInitWindowPosition(kWindowX, kWindowY);
+    glutCreateWindow(kWindowTitle);
+    glutSetCursor(GLUT_CURSOR_NONE);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
+
     glutDisplayFunc(onDisplay);
     glutReshapeFunc(onReshape);
     glutKeyboardFunc(onKeyboard);
-    glutTimerFunc(kInitDelay, onInitTimer, kInitDelay);
+    glutKeyboardUpFunc(onKeyboardUp);
+    glutSpecialFunc(onSpecial);
+    glutSpecialUpFunc(onSpecialUp);
+    glutMouseFunc(onMouse);
+    glutMotionFunc(onMotion);
+    glutPassiveMotionFunc(onPassiveMotion);
+    g_pacingTimerRunning = true;
+    glutTimerFunc(kTimerDelay, onRedisplayTimer, kTimerDelay);
+    glutTimerFunc(kTimerDelay, onInitTimer, kTimerDelay);
 
     GLint units = 0;
     GLint stencilBits = 0;
@@ -140,7 +209,7 @@ int main(int argc, char** argv)
     kgl::loadMultitexture();
 
     glutMainLoop();
-    // Free the level's GL objects while the context still exists.
-    g_assets.reset();
+    delete g_game;
+    g_game = nullptr;
     return 0;
 }

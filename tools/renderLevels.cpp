@@ -1,5 +1,5 @@
-// renderLevels.cpp -- renders every level of the campaign to a PNG file for review:
-// renderLevels GAME_DIR OUT_DIR (run under a virtual X server, e.g. xvfb-run -a)
+// renderLevels.cpp -- renders every level of the campaign, as the player first sees it, to PNG
+// files for review: renderLevels GAME_DIR OUT_DIR (run under a virtual X server, e.g. xvfb-run -a)
 #include <GL/freeglut.h>
 #include <unistd.h>
 
@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/cLevelPreview.h"
-#include "assets/cImage.h"
+#include "app/cGame.h"
+#include "app/cRenderSetup.h"
 #include "assets/cMeshCont.h"
 #include "assets/cSoundCont.h"
 #include "assets/cTexture.h"
@@ -21,13 +21,25 @@ namespace {
 
 constexpr int kWinW = 1024;
 constexpr int kWinH = 640;
-constexpr float kHeading = 250.0f;  // degrees: look from the squad's usual side
+constexpr int kTick = 16;          // ms per update, as at 60 frames per second
+constexpr int kSettleTicks = 90;   // the followers take their places behind the leader
 
 std::string g_outDir;
 int g_exitCode = 0;
 
+// One frame as the game draws a level.
+void drawFrame(cLevel& level)
+{
+    glClearStencil(15);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    cGame::drawLevel(level, kWinW, kWinH);
+}
+
 void display()
 {
+    cRenderSetup setup;
+    setup.apply();
+    glViewport(0, 0, kWinW, kWinH);
     cTexture textures;
     cMeshCont meshes;
     cSoundCont sounds;
@@ -40,25 +52,26 @@ void display()
         glutLeaveMainLoop();
         return;
     }
-    cLevelPreview preview;
-    preview.setHeading(kHeading);
     for (int i = 0; i < levels.getCount(); ++i) {
         cLevel* level = levels.getLevel(i);
         level->setContext(&textures, &sounds, &meshes);
-        level->getSetup().init();
-        cImage map;
-        if (!level->loadMap(map)) {
+        level->reshape(kWinW, kWinH);
+        if (!level->setUp()) {
             g_exitCode = 1;
             continue;
         }
-        preview.setLevel(level, &textures);
-        preview.update(0);
-        preview.draw(kWinW, kWinH);
+        // Past the title, then a moment of play so the squad stands in its chain.
+        level->update(60);
+        drawFrame(*level);
+        level->setGodMode(true);
+        for (int t = 0; t < kSettleTicks; ++t)
+            level->update(kTick);
+        drawFrame(*level);
         const std::string name = std::filesystem::path(level->getPath()).stem().string();
         if (!writeBackBufferPng(g_outDir + "/" + name + ".png", kWinW, kWinH))
             g_exitCode = 1;
     }
-    preview.setLevel(nullptr, nullptr);
+    levels.freeAll();
     glutLeaveMainLoop();
 }
 

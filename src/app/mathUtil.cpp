@@ -10,6 +10,16 @@
 
 namespace {
 float g_markerAngle = 0.0f;  // degrees, grows with every drawTargetMarker call
+constexpr double kFieldOfView = 45.0;  // degrees, vertical
+constexpr double kNearPlane = 1.0;
+constexpr double kFarPlane = 1000.0;
+}  // namespace
+
+void loadScenePerspective(int width, int height)
+{
+    glLoadIdentity();
+    gluPerspective(kFieldOfView, static_cast<double>(width) / (height < 1 ? 1 : height),
+                   kNearPlane, kFarPlane);
 }
 
 float randomRange(float a, float b)

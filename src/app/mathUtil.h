@@ -10,6 +10,10 @@ float distance2D(float x1, float y1, float x2, float y2);
 // Direction of the vector from point 2 to point 1 in radians, in (-pi, pi]; 0 for equal points.
 float angle2D(float x1, float y1, float x2, float y2);
 
+// Replaces the current matrix with the scene's perspective for a width x height window: 45
+// degrees of vertical field of view, near plane 1, far plane 1000 (a height below 1 counts as 1).
+void loadScenePerspective(int width, int height);
+
 // Writes the world x, y of the point of the plane z = 0 under the pointer (window pixels, origin
 // top left), using the current matrices and viewport. When the plane is seen edge-on the outputs
 // are left unchanged.

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "assets/glyphFont.h"
 #include "frontend/iMenu.h"
 
 namespace {
@@ -16,9 +17,7 @@ constexpr int kHiddenX = -150;       // anchor x while hidden, pixels
 constexpr int kInitialWidth = 800;
 constexpr int kInitialHeight = 600;
 constexpr int kSpeed = 1;            // pixels per millisecond
-constexpr int kGlyphSide = 20;       // glyph quad side, pixels
-constexpr int kGlyphAdvance = 23;    // glyph advance and hit-box unit, pixels
-constexpr int kFontCells = 16;       // glyphs per row and column of the font picture
+constexpr int kGlyphAdvance = glyphfont::kGlyphAdvance;  // also the hit boxes' unit, pixels
 constexpr int kBackgroundSide = 512; // pixels
 
 // Action codes sent to the listener.
@@ -70,15 +69,10 @@ cMenu::~cMenu()
 
 void cMenu::releaseGl()
 {
-    if (m_fontBase)
-        glDeleteLists(m_fontBase, kGlyphLists);
+    glyphfont::release(m_fontTextures, kFontColors, m_fontBase);
     if (m_backgroundList)
         glDeleteLists(m_backgroundList, 1);
-    if (m_fontTextures[0])
-        glDeleteTextures(kFontColors, m_fontTextures);
-    m_fontBase = 0;
     m_backgroundList = 0;
-    std::fill(std::begin(m_fontTextures), std::end(m_fontTextures), 0);
 }
 
 bool cMenu::init(iMenu* listener)
@@ -87,40 +81,9 @@ bool cMenu::init(iMenu* listener)
     releaseGl();
     m_image.loadBmp(kPictureFile);  // kept for a visible menu; a missing picture is harmless
 
-    glGenTextures(kFontColors, m_fontTextures);
-    cImage font;
-    const bool fontLoaded = font.loadBmp(kFontFile);
-    font.setAlphaWhereColor(0, 0, 0, 0);
-    font.flipVertical();
-    // Each colour recolours only the opaque pixels of the one picture, so the order is free.
-    for (int c = 0; c < kFontColors; ++c) {
-        glBindTexture(GL_TEXTURE_2D, m_fontTextures[c]);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        font.setColorWhereAlpha(kFontRgb[c][0], kFontRgb[c][1], kFontRgb[c][2], 255);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, font.getWidth(), font.getHeight(), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, font.getData());
-    }
-
-    m_fontBase = glGenLists(kGlyphLists);
-    const float cell = 1.0f / kFontCells;
-    for (int i = 0; i < kGlyphLists; ++i) {
-        const float cx = static_cast<float>(i % kFontCells) / kFontCells;
-        const float cy = static_cast<float>(i / kFontCells) / kFontCells;
-        glNewList(m_fontBase + i, GL_COMPILE);
-        glBegin(GL_QUADS);
-        glTexCoord2f(cx, cy);
-        glVertex2i(0, 0);
-        glTexCoord2f(cx + cell, cy);
-        glVertex2i(kGlyphSide, 0);
-        glTexCoord2f(cx + cell, cy + cell);
-        glVertex2i(kGlyphSide, kGlyphSide);
-        glTexCoord2f(cx, cy + cell);
-        glVertex2i(0, kGlyphSide);
-        glEnd();
-        glTranslatef(kGlyphAdvance, 0, 0);
-        glEndList();
-    }
+    std::string error;
+    const bool fontLoaded =
+        glyphfont::build(kFontFile, kFontRgb, kFontColors, m_fontTextures, m_fontBase, error);
 
     m_backgroundList = glGenLists(1);
     glNewList(m_backgroundList, GL_COMPILE);

@@ -7,6 +7,7 @@
 
 #include "app/mathUtil.h"
 #include "assets/cSoundCont.h"
+#include "units/blast.h"
 #include "units/unitChain.h"
 
 namespace
@@ -16,9 +17,6 @@ constexpr float kSin45 = 0.70710678f;
 constexpr float kCos45 = 0.70710678f;
 constexpr int kExplodeSound = 7;
 constexpr float kTeapotSize = 0.25f;
-constexpr float kBlastGrowth = 80.0f; // ms per unit of blast radius
-constexpr float kBlastStartRadius = 0.5f;
-constexpr int kSphereDetail = 10;
 }  // namespace
 
 cGrenade::cGrenade(float x, float y, float targetX, float targetY, cSoundCont* sounds,
@@ -69,15 +67,8 @@ void cGrenade::fly(int dt)
         }
         break;
     }
-    case kBurst:
-        m_blastTime = 0; // the hit-and-blast pass applies the blast
-        break;
-    case kBlast:
-        m_blastTime += dt;
-        if (m_blastTime > kBlastShown)
-            m_state = kFinished;
-        break;
     default:
+        blast::step(m_state, m_blastTime, dt);
         break;
     }
 }
@@ -89,8 +80,7 @@ void cGrenade::draw() const
     glPushMatrix();
     glTranslatef(m_x, m_y, m_z);
     if (m_state == kBlast) {
-        glutSolidSphere(static_cast<float>(m_blastTime) / kBlastGrowth + kBlastStartRadius,
-                        kSphereDetail, kSphereDetail);
+        blast::drawSphere(m_blastTime);
     } else {
         glRotatef(m_heading, 0.0f, 0.0f, 1.0f);
         glRotatef(90.0f, 1.0f, 0.0f, 0.0f);

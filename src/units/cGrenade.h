@@ -1,6 +1,8 @@
 // cGrenade.h -- a grenade thrown in a 45-degree arc, at most 20 units, bursting where it lands
 #pragma once
 
+#include "units/blast.h"
+
 class cSoundCont;
 
 class cGrenade {
@@ -9,11 +11,11 @@ public:
     static constexpr float kStartHeight = 0.5f;
     static constexpr float kGravity = 9.81f;     // units per second squared
     // States: flying, burst (blast due), blast shown, finished.
-    static constexpr int kFlying = 0;
-    static constexpr int kBurst = 1;
-    static constexpr int kBlast = 2;
-    static constexpr int kFinished = 3;
-    static constexpr int kBlastShown = 100;      // ms the blast sphere is drawn
+    static constexpr int kFlying = blast::kFlying;
+    static constexpr int kBurst = blast::kBurst;
+    static constexpr int kBlast = blast::kBlast;
+    static constexpr int kFinished = blast::kFinished;
+    static constexpr int kBlastShown = blast::kShown;  // ms the blast sphere is drawn
 
     cGrenade(float x, float y, float targetX, float targetY, cSoundCont* sounds, cGrenade* next);
     // Deletes every grenade after this one (without recursion).

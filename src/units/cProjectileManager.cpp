@@ -39,7 +39,7 @@ template <typename T> void drawChain(T* head, const float material[4])
 
 // A burst rocket or grenade: squad members (unless god mode) and alive enemies within the
 // blast radius are hurt.
-void blast(float x, float y, cSoldier* squad, cEnemy* enemies, bool god)
+void applyBlast(float x, float y, cSoldier* squad, cEnemy* enemies, bool god)
 {
     if (!god) {
         for (cSoldier* s = squad; s; s = s->getNext()) {
@@ -111,14 +111,14 @@ void cProjectileManager::applyHits(const cTerrain& terrain, const cUnitGrid& gri
             terrain.cellTypeAt(r->getX(), r->getY()) == cTerrain::kForest)
             r->setState(cRocket::kBurst); // struck the wood; no second sound
         if (r->getState() == cRocket::kBurst) {
-            blast(r->getX(), r->getY(), squad, enemies, god);
+            applyBlast(r->getX(), r->getY(), squad, enemies, god);
             r->setState(cRocket::kBlast);
         }
     }
 
     for (cGrenade* g = m_grenadeChain; g; g = g->getNext()) {
         if (g->getState() == cGrenade::kBurst) {
-            blast(g->getX(), g->getY(), squad, enemies, god);
+            applyBlast(g->getX(), g->getY(), squad, enemies, god);
             g->setState(cGrenade::kBlast);
         }
     }

@@ -9,15 +9,13 @@
 
 #include "app/mathUtil.h"
 #include "assets/cSoundCont.h"
+#include "units/blast.h"
 #include "units/unitChain.h"
 
 namespace
 {
 constexpr float kPi = 3.14159265358979f;
 constexpr int kExplodeSound = 7;
-constexpr float kBlastGrowth = 80.0f; // ms per unit of blast radius
-constexpr float kBlastStartRadius = 0.5f;
-constexpr int kSphereDetail = 10;
 // The body: a cone from a thin nose back to a wider tail.
 constexpr double kNoseRadius = 0.08;
 constexpr double kTailRadius = 0.15;
@@ -62,15 +60,8 @@ void cRocket::fly(int dt)
         }
         break;
     }
-    case kBurst:
-        m_blastTime = 0; // the hit-and-blast pass applies the blast
-        break;
-    case kBlast:
-        m_blastTime += dt;
-        if (m_blastTime > kBlastShown)
-            m_state = kFinished;
-        break;
     default:
+        blast::step(m_state, m_blastTime, dt);
         break;
     }
 }
@@ -82,8 +73,7 @@ void cRocket::draw() const
     glPushMatrix();
     glTranslatef(m_x, m_y, kHeight);
     if (m_state == kBlast) {
-        glutSolidSphere(static_cast<float>(m_blastTime) / kBlastGrowth + kBlastStartRadius,
-                        kSphereDetail, kSphereDetail);
+        blast::drawSphere(m_blastTime);
     } else {
         if (!g_rocketQuadric)
             g_rocketQuadric = gluNewQuadric();

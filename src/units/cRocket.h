@@ -1,6 +1,8 @@
 // cRocket.h -- a bazooka rocket: straight flight at 20 units per second, at most 40 units
 #pragma once
 
+#include "units/blast.h"
+
 class cSoundCont;
 
 class cRocket {
@@ -9,11 +11,11 @@ public:
     static constexpr float kMaxRange = 40.0f;   // world units
     static constexpr float kHeight = 0.5f;
     // States as for the grenade: flying, burst, blast shown, finished.
-    static constexpr int kFlying = 0;
-    static constexpr int kBurst = 1;
-    static constexpr int kBlast = 2;
-    static constexpr int kFinished = 3;
-    static constexpr int kBlastShown = 100;     // ms the blast sphere is drawn
+    static constexpr int kFlying = blast::kFlying;
+    static constexpr int kBurst = blast::kBurst;
+    static constexpr int kBlast = blast::kBlast;
+    static constexpr int kFinished = blast::kFinished;
+    static constexpr int kBlastShown = blast::kShown;  // ms the blast sphere is drawn
 
     cRocket(float x, float y, float targetX, float targetY, cSoundCont* sounds, cRocket* next);
     // Deletes every rocket after this one (without recursion).

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <string>
+
 #include "app/cGameSetup.h"
 #include "assets/cImage.h"
 #include "assets/cMeshCont.h"
@@ -49,6 +51,13 @@ cMeshCont& realMeshes(const std::string& gameDir)
     }
     const std::string flame = gameDir + "/models/flame.ASE";
     EXPECT_TRUE(store.m_flame.loadFromAse(flame.c_str(), 0, "KobbFlame"));
+    const std::string trees = gameDir + "/models/trees.ASE";
+    for (int kind = 0; kind < cMeshCont::kTreeKinds; ++kind) {
+        const std::string stem = "Tree" + std::to_string(kind + 1) + "Stem";
+        const std::string top = "Tree" + std::to_string(kind + 1) + "Top";
+        EXPECT_TRUE(store.m_tree[kind].m_stem.loadFromAse(trees.c_str(), 0, stem.c_str()));
+        EXPECT_TRUE(store.m_tree[kind].m_top.loadFromAse(trees.c_str(), 0, top.c_str()));
+    }
     meshes = &store;
     return store;
 }

@@ -23,8 +23,8 @@ namespace testunits
 void makeTerrain(cTerrain& terrain, cGameSetup& setup, const std::vector<std::string>& rows,
                  uint32_t seed = 1);
 
-// The soldier's eight body parts at every level of detail and the muzzle flash, imported from the
-// game folder's models once per test program (the models' ".m" caches are left alone).
+// The soldier's eight body parts at every level of detail, the muzzle flash and the three trees,
+// imported from the game folder's models once per test program (the ".m" caches are left alone).
 cMeshCont& realMeshes(const std::string& gameDir);
 // Every texture of the game folder, loaded once per test program.
 cTexture& realTextures(const std::string& gameDir);

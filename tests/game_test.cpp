@@ -1,0 +1,410 @@
+// game_test.cpp -- the game object on a small campaign: start-up, modes, the level chain with its
+// carried stocks, key and mouse routing, console commands, reshapes
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cGame.h"
+#include "assets/cImage.h"
+#include "level/cLevel.h"
+#include "platform/gameRandom.h"
+#include "support/gameFolder.h"
+#include "support/glContext.h"
+#include "terrainTestMaps.h"
+
+namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
+
+constexpr unsigned char kEnter = 13;
+constexpr unsigned char kEscape = 27;
+
+// One game folder for the whole program: three small levels, the first and the third without
+// enemies. The first start writes the mesh caches, later starts read them.
+testgame::GameFolder& campaign()
+{
+    static testgame::GameFolder* folder = [] {
+        auto* f = new testgame::GameFolder(true);
+        const std::vector<std::vector<std::string>> maps = {
+            {"G.......", "........", "........", "........"},
+            {"G.......", "........", "........", ".......R"},
+            {"........", "...G....", "........", "........"},
+        };
+        const char* names[] = {"01-first.bmp", "02-second.bmp", "03-third.bmp"};
+        for (int i = 0; i < 3; ++i) {
+            cImage picture;
+            testmaps::fill(picture, maps[i]);
+            picture.saveBmp(f->file(std::string("maps/") + names[i]).c_str());
+        }
+        return f;
+    }();
+    return *folder;
+}
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(testgl::available());
+        testgl::resetState();
+        cd = std::make_unique<testutil::ScopedChdir>(campaign().path());
+        gameSrand(5);
+        game = std::make_unique<cGame>();
+        game->setQuitAction([this] { ++quits; });
+    }
+
+    void TearDown() override
+    {
+        game.reset();
+        cd.reset();
+        testgl::resetState();
+    }
+
+    // init with its log captured; the window is 800 x 600 as the game opens it.
+    void start()
+    {
+        CaptureStderr();
+        CaptureStdout();
+        ASSERT_TRUE(game->init());
+        log = GetCapturedStderr();
+        GetCapturedStdout();
+        game->reshape(800, 600);
+    }
+
+    // One frame: update then display, with the settings log swallowed.
+    int frame(int ms = 16)
+    {
+        CaptureStdout();
+        game->update(ms);
+        game->display();
+        GetCapturedStdout();
+        return game->getLevel() ? game->getLevel()->getNumber() : 0;
+    }
+
+    // Plays until the running level is won and confirmed with Enter.
+    void winLevel()
+    {
+        cLevel* level = game->getLevel();
+        ASSERT_NE(level, nullptr);
+        frame(60);  // the title ends
+        for (cEnemy* e = level->getEnemies(); e; e = e->getNext())
+            e->takeDamage(1000.0f);
+        frame();
+        ASSERT_EQ(level->getState(), cLevel::kWon);
+        game->keyboard(kEnter);
+        game->keyboardUp(kEnter);
+    }
+
+    void type(const std::string& text)
+    {
+        for (char c : text)
+            game->keyboard(static_cast<unsigned char>(c));
+    }
+
+    // Opens the console (fully), types the line and enters it.
+    void command(const std::string& line)
+    {
+        cConsole* console = game->getConsole();
+        if (!console->isOpen())
+            game->keyboard('`');
+        type(line);
+        CaptureStdout();
+        game->keyboard(kEnter);
+        GetCapturedStdout();
+    }
+
+    // The newest n output lines, oldest first, without trailing blanks.
+    std::vector<std::string> lastLines(int n) const
+    {
+        const cConsole* console = game->getConsole();
+        const int rows = console->getRows();
+        std::vector<std::string> lines;
+        int r = console->getCurrent();
+        for (int i = 0; i < n; ++i) {
+            std::string line(console->getRow(r), static_cast<size_t>(console->getCols()));
+            line.erase(line.find_last_not_of(' ') + 1);
+            lines.insert(lines.begin(), line);
+            r = r == 1 ? rows - 1 : r - 1;
+        }
+        return lines;
+    }
+
+    std::unique_ptr<testutil::ScopedChdir> cd;
+    std::unique_ptr<cGame> game;
+    std::string log;
+    int quits = 0;
+};
+
+TEST_F(GameTest, InitLogsItsStepsAndTheFirstUpdateStartsLevelOne)
+{
+    EXPECT_EQ(game->getMode(), cGame::kModeNotReady);
+    game->special(GLUT_KEY_F3);  // nothing before init
+    EXPECT_FALSE(game->getFpsMeter().getOpaque());
+    start();
+    EXPECT_EQ(game->getMode(), cGame::kModeMenu);
+    ASSERT_NE(game->getConsole(), nullptr);
+    EXPECT_TRUE(game->getFpsMeter().isVisible());
+    const size_t console = log.find("cGame: Creating console.. OK\n");
+    const size_t textures = log.find("       textures/pistol.bmp .. OK\n");
+    const size_t meshes = log.find("cMeshCont: Loading mesh from ");
+    const size_t levels = log.find("cGame: Loading levels.. OK\n");
+    EXPECT_NE(console, std::string::npos) << log;
+    EXPECT_LT(console, textures);
+    EXPECT_LT(textures, meshes);
+    EXPECT_LT(meshes, levels);
+    EXPECT_NE(levels, std::string::npos) << log;
+    EXPECT_EQ(lastLines(1)[0], "Kobbs  v.0.0.3.0001");
+
+    frame(0);  // a step of 0 leaves the menu where it is
+    EXPECT_EQ(game->getMode(), cGame::kModeMenu);
+    EXPECT_EQ(frame(), 1);
+    EXPECT_EQ(game->getMode(), cGame::kModeLevel);
+    EXPECT_EQ(game->getLevel()->getState(), cLevel::kTitle);
+}
+
+TEST_F(GameTest, WonLevelsChainWithTheirStocksAndTheCampaignStartsAgain)
+{
+    start();
+    ASSERT_EQ(frame(), 1);
+    game->getLevel()->getSquad()->setGrenades(5);
+    game->getLevel()->getSquad()->setRockets(6);
+    winLevel();
+    EXPECT_EQ(frame(), 2);  // the next update moves on
+    cLevel* second = game->getLevel();
+    EXPECT_EQ(second->getSquad()->getGrenades(), 5);
+    EXPECT_EQ(second->getSquad()->getRockets(), 6);
+    winLevel();
+    EXPECT_EQ(frame(), 3);
+    EXPECT_EQ(game->getLevel()->getSquad()->getGrenades(), 5);
+    winLevel();
+    // After the last level the menu takes over and starts the first level again, with a new
+    // leader's stocks.
+    frame();
+    EXPECT_EQ(game->getMode(), cGame::kModeMenu);
+    EXPECT_EQ(game->getLevel(), nullptr);
+    EXPECT_EQ(frame(), 0);  // the menu arrives and turns back at once
+    ASSERT_EQ(frame(), 1);
+    EXPECT_EQ(game->getLevel()->getSquad()->getGrenades(), 100);
+}
+
+TEST_F(GameTest, EscapeGoesBackToTheMenuWhichRestartsTheCampaign)
+{
+    start();
+    frame();
+    winLevel();
+    ASSERT_EQ(frame(), 2);
+    game->keyboard(kEscape);
+    game->keyboardUp(kEscape);
+    frame();
+    EXPECT_EQ(game->getMode(), cGame::kModeMenu);
+    frame();
+    EXPECT_EQ(game->getMode(), cGame::kModeMenu);
+    EXPECT_EQ(frame(), 1);
+    EXPECT_EQ(game->getMode(), cGame::kModeLevel);
+}
+
+TEST_F(GameTest, TheMiddleButtonAloneMovesOnToTheNextLevel)
+{
+    start();
+    ASSERT_EQ(frame(), 1);
+    cLevel* first = game->getLevel();
+    frame(60);
+    // Left then middle: mask 3 goes to the level.
+    game->mouse(1, 400, 300);
+    game->mouse(3, 400, 300);
+    EXPECT_EQ(game->getMode(), cGame::kModeLevel);
+    // Releasing the left leaves the middle alone: back to the menu.
+    game->mouse(2, 400, 300);
+    EXPECT_EQ(game->getMode(), cGame::kModeMenu);
+    EXPECT_EQ(game->getLevel(), first);
+    game->mouse(0, 400, 300);
+    frame();
+    EXPECT_EQ(game->getMode(), cGame::kModeMenu);
+    EXPECT_EQ(frame(), 2);
+}
+
+TEST_F(GameTest, TheConsoleTakesTypedKeysFirst)
+{
+    start();
+    frame();
+    cLevel* level = game->getLevel();
+    frame(60);
+    cConsole* console = game->getConsole();
+    game->keyboard('`');
+    EXPECT_TRUE(console->isOpen());
+    // Typed letters go into the input line, never to the level.
+    CaptureStdout();
+    game->keyboard('n');
+    game->keyboardUp('n');
+    GetCapturedStdout();
+    EXPECT_TRUE(level->getSetup().m_miniMap);
+    EXPECT_EQ(console->getRow(0)[0], 'n');
+    // Escape is not the console's: its press reaches the level, its release does not.
+    game->keyboard(kEscape);
+    EXPECT_TRUE(level->isKeyHeld(kEscape));
+    game->keyboardUp(kEscape);
+    EXPECT_TRUE(level->isKeyHeld(kEscape));
+    EXPECT_EQ(level->getState(), cLevel::kRunning);
+    // The toggle key closes it again (the console refuses it); then keys reach the level,
+    // lower-cased.
+    game->keyboard('~');
+    EXPECT_FALSE(console->isOpen());
+    CaptureStdout();
+    game->keyboard('N');
+    game->keyboardUp('N');
+    GetCapturedStdout();
+    EXPECT_FALSE(level->getSetup().m_miniMap);
+    EXPECT_EQ(console->getRow(0)[0], 'n');  // the typed text waits for the next opening
+}
+
+TEST_F(GameTest, FunctionKeysStepTheConsoleAndTheMeter)
+{
+    start();
+    cConsole* console = game->getConsole();
+    for (int i = 0; i < 200; ++i)
+        game->special(GLUT_KEY_F1);
+    EXPECT_EQ(console->getOpacity(), 2);
+    for (int i = 0; i < 200; ++i)
+        game->special(GLUT_KEY_F2);
+    EXPECT_EQ(console->getOpacity(), 254);
+    game->special(GLUT_KEY_F3);
+    EXPECT_TRUE(game->getFpsMeter().getOpaque());
+    game->special(GLUT_KEY_F3);
+    EXPECT_FALSE(game->getFpsMeter().getOpaque());
+}
+
+struct CommandCase {
+    const char* name;
+    const char* line;
+    std::vector<std::string> output;  // the newest lines, oldest first
+};
+
+class GameCommand : public GameTest, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(GameCommand, PrintsItsAnswer)
+{
+    const CommandCase& c = GetParam();
+    start();
+    frame();
+    command(c.line);
+    EXPECT_EQ(lastLines(static_cast<int>(c.output.size())), c.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, GameCommand,
+    ::testing::Values(
+        CommandCase{"Empty", "   ",
+                    {"Commands:", " about", " controls", " clear", " close", " fps [0|1]",
+                     " god [0|1]", " shadeModel [FLAT|SMOOTH]", " showWater [0|1]"}},
+        CommandCase{"About", "about", {">about", "Kobbs   build = 0.0.3.0001"}},
+        CommandCase{"FpsOff", "fps 0", {">fps 0"}},
+        CommandCase{"FpsTwoArgs", "fps 1 2", {" syntax: fps [0|1]"}},
+        CommandCase{"FpsNoArg", "fps", {" syntax: fps [0|1]"}},
+        CommandCase{"FpsBadWord", "fps 01", {" syntax: fps [0|1]"}},
+        CommandCase{"GodOff", "god 0", {">god 0"}},
+        CommandCase{"GodTrue", "god true", {" syntax: god [0|1]"}},
+        CommandCase{"ShadeFlat", "shadeModel FLAT", {">shadeModel FLAT"}},
+        CommandCase{"ShadeLowerCase", "shadeModel smooth", {" syntax: shadeModel [FLAT|SMOOTH]"}},
+        CommandCase{"WaterOff", "showWater 0", {">showWater 0"}},
+        CommandCase{"WaterBad", "showWater", {" syntax: showWater [0|1]"}},
+        CommandCase{"Unknown", "foo a b", {" ! Unknown command \"foo a b\"."}},
+        CommandCase{"WholeWordOnly", "fpsx", {" ! Unknown command \"fpsx\"."}},
+        CommandCase{"LongWordCut", "abcdefghijklmnopqrstuvwxy",
+                    {" ! Unknown command \"abcdefghijklmnopqrs\"."}},
+        CommandCase{"LongArgumentCut", "foo abcdefghijkl",
+                    {" ! Unknown command \"foo abcdefghi\"."}},
+        CommandCase{"Controls", "controls",
+                    {"", " camera setup:", "       [1]+mouse = rotate X",
+                     "       [2]+mouse = rotate Z", "       [3]+mouse = zoom",
+                     "       [SPACE]+mouse = move camera", ""}}),
+    [](const ::testing::TestParamInfo<CommandCase>& i) { return std::string(i.param.name); });
+
+TEST_F(GameTest, CommandsChangeWhatTheySay)
+{
+    start();
+    frame();
+    cLevel* level = game->getLevel();
+    command("fps 0");
+    EXPECT_FALSE(game->getFpsMeter().isVisible());
+    command("fps 1");
+    EXPECT_TRUE(game->getFpsMeter().isVisible());
+    command("god 0");
+    EXPECT_FALSE(level->getGodMode());
+    command("god 1");
+    EXPECT_TRUE(level->getGodMode());
+    command("showWater 0");
+    EXPECT_FALSE(level->getTerrain().getShowWater());
+    command("shadeModel FLAT");
+    GLint model = 0;
+    glGetIntegerv(GL_SHADE_MODEL, &model);
+    EXPECT_EQ(model, GL_FLAT);
+    command("shadeModel SMOOTH");
+    glGetIntegerv(GL_SHADE_MODEL, &model);
+    EXPECT_EQ(model, GL_SMOOTH);
+    command("controls");
+    const std::vector<std::string> help = lastLines(game->getConsole()->getRows() - 1);
+    EXPECT_NE(std::find(help.begin(), help.end(), "       [m]     = toggle FOV"), help.end());
+    command("clear");
+    EXPECT_EQ(lastLines(1)[0], "");
+    EXPECT_EQ(game->getConsole()->getCurrent(), 1);
+    command("close");
+    EXPECT_EQ(lastLines(1)[0], ">close");
+    EXPECT_FALSE(game->getConsole()->isOpen());
+}
+
+TEST_F(GameTest, GodAndWaterEchoWithoutALevel)
+{
+    start();
+    command("god 0");
+    EXPECT_EQ(lastLines(1)[0], ">god 0");
+    command("showWater 1");
+    EXPECT_EQ(lastLines(1)[0], ">showWater 1");
+}
+
+TEST_F(GameTest, ReshapesKeepOneSavedPerspectiveAndReachEveryPart)
+{
+    start();
+    frame();
+    GLint depth = 0;
+    for (int i = 0; i < 100; ++i)
+        game->reshape(640 + i, 480);
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 2);
+    game->reshape(300, 0);
+    EXPECT_EQ(game->getRenderSetup().m_height, 1);
+    EXPECT_EQ(game->getConsole()->getWidth(), 140);
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 2);
+    // The frame keeps its pushes and pops balanced.
+    frame();
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 2);
+}
+
+TEST_F(GameTest, TheQuitActionFreesTheLevelsThenQuits)
+{
+    start();
+    frame();
+    game->onMenuItem(cGame::kMenuQuit);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(game->getLevels().getCount(), 0);
+    EXPECT_EQ(game->getConsole(), nullptr);
+    EXPECT_EQ(game->getLevel(), nullptr);
+}
+
+TEST_F(GameTest, MenuActionTwoLetsTheMenuLeaveAndStartTheNextLevel)
+{
+    start();
+    game->onMenuItem(cGame::kMenuLeave);
+    EXPECT_EQ(game->getMenu().getState(), cMenu::kLeaving);
+    EXPECT_EQ(frame(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// canvas.h -- an offscreen drawing surface of any size, for tests that need a real window size
+#pragma once
+
+#include <GL/gl.h>
+
+namespace testgl {
+
+// A w x h framebuffer object with colour, depth and stencil (8 bits), bound for drawing and
+// reading while it lives; the window's own buffers are bound again on destruction. The viewport
+// is set to the whole canvas.
+class Canvas {
+public:
+    Canvas(int w, int h);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // False when the driver offers no framebuffer objects.
+    bool ok() const { return m_ok; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+private:
+    int m_width;
+    int m_height;
+    bool m_ok = false;
+    GLuint m_framebuffer = 0;
+    GLuint m_colour = 0;
+    GLuint m_depthStencil = 0;
+};
+
+}  // namespace testgl
