@@ -569,3 +569,100 @@ TEST_F(TerrainDrawTest, HiddenWaterLeavesTheStateAlone)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TerrainDrawTest, GroundTilesUnderTheRectangleAndInViewOnly)
+{
+    // 40 x 40 cells: tiles of 16, the last row and column of tiles 8 cells wide.
+    build(testmaps::uniform(40, 40, '.'));
+    EXPECT_EQ(terrain.drawGround(nullptr, true), 9);
+    const float firstTile[4] = {0.5f, 0.5f, 10.0f, 10.0f};
+    EXPECT_EQ(terrain.drawGround(firstTile, true), 1);
+    const float middle[4] = {15.5f, 15.5f, 20.0f, 33.0f};
+    EXPECT_EQ(terrain.drawGround(middle, true), 6);  // columns 0, 1 and rows 0 .. 2
+    const float whole[4] = {-1.0f, -1.0f, 41.0f, 41.0f};
+    EXPECT_EQ(terrain.drawGround(whole, true), 9);
+
+    // A view of x 0 .. 15 and y 10 .. 40 only: whatever the rectangle, the tiles it cannot show
+    // are left out.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 15, 10, 40, -20, 20);
+    glMatrixMode(GL_MODELVIEW);
+    EXPECT_EQ(terrain.drawGround(whole, true), 3);
+    EXPECT_EQ(terrain.drawGround(firstTile, true), 1);
+    EXPECT_EQ(terrain.drawGround(nullptr, true), 9);  // without a rectangle: everything
+}
+
+// Tiles are compiled one at a time, but the random texture coordinates are still drawn in map
+// order: every corner of every cell, row by row, across the whole map.
+TEST_F(TerrainDrawTest, TiledGroundDrawsTextureCoordinatesInMapOrder)
+{
+    const uint32_t seed = 77;
+    const int w = 20, h = 2;  // two tiles side by side
+    build(testmaps::uniform(w, h, '.'), seed);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, w + 1, -1, h + 1, -20, 20);
+    glMatrixMode(GL_MODELVIEW);
+    gameSrand(seed);
+    for (int i = 0; i < (w + 1) * (h + 1) + 2 * w * h; ++i)
+        randomRange(0.0f, 1.0f);
+    std::vector<float> texS(static_cast<size_t>(w * h * 4)), texT(texS.size());
+    for (size_t i = 0; i < texS.size(); ++i) {
+        texT[i] = randomRange(0.0f, 1.0f);
+        texS[i] = randomRange(0.0f, 1.0f);
+    }
+    const float unitX = testgl::kWidth / (w + 2.0f), unitY = testgl::kHeight / (h + 2.0f);
+    const int cornerOf[2][2] = {{0, 3}, {1, 2}};  // [dx][dy]
+    int checked = 0;
+    for (const auto& poly : feedback([&] { terrain.drawGround(nullptr, true); })) {
+        int cx = w, cy = h;
+        for (const FeedbackVertex& v : poly) {
+            cx = std::min(cx, static_cast<int>(std::lround(v.x / unitX)) - 1);
+            cy = std::min(cy, static_cast<int>(std::lround(v.y / unitY)) - 1);
+        }
+        for (const FeedbackVertex& v : poly) {
+            const int dx = static_cast<int>(std::lround(v.x / unitX)) - 1 - cx;
+            const int dy = static_cast<int>(std::lround(v.y / unitY)) - 1 - cy;
+            const size_t at = static_cast<size_t>((cy * w + cx) * 4 + cornerOf[dx][dy]);
+            EXPECT_NEAR(v.tex[0], texS[at], 1e-5f) << cx << "," << cy;
+            EXPECT_NEAR(v.tex[1], texT[at], 1e-5f) << cx << "," << cy;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, w * h * 4);
+}
+
+TEST_F(TerrainDrawTest, TreesOutOfViewAreLeftOutButStillCastShadows)
+{
+    Rows rows = testmaps::uniform(40, 12, '.');
+    for (std::string& row : rows)
+        for (int x : {2, 5, 8, 25, 30})
+            row[static_cast<size_t>(x)] = 'F';
+    build(rows);
+    const cTreeInstance* trees = terrain.getTrees();
+    int near = 0, far = 0;
+    for (int i = 0; i < terrain.getTreeCount(); ++i)
+        (trees[i].x < 15.0f ? near : far) += 1;
+    ASSERT_GT(near, 0);
+    ASSERT_GT(far, 0);
+    const float light[3] = {20.0f, 6.0f, 30.0f};
+    const float whole[4] = {-1.0f, -1.0f, 41.0f, 41.0f};
+    EXPECT_EQ(terrain.drawTrees(whole, light, 1, false), near + far);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 15, 0, 12, -20, 20);
+    glMatrixMode(GL_MODELVIEW);
+    EXPECT_EQ(terrain.drawTrees(whole, light, 1, false), near);
+    // Each fixture tree is two squares of two faces: what is sent is what is seen.
+    EXPECT_EQ(feedback([&] { terrain.drawTrees(whole, light, 1, false); }).size(),
+              static_cast<size_t>(4 * near));
+    // Every tree of the rectangle still casts, seen or not.
+    EXPECT_EQ(terrain.drawTrees(whole, light, 1, true), near + far);
+    EXPECT_EQ(terrain.drawTrees(whole, light, 2, true), (near + far + 1) / 2);
+}
+
+}  // namespace

@@ -1,8 +1,11 @@
 // cMesh.h -- one rigid, optionally animated triangle mesh with its binary ".m" record
 #pragma once
 
+#include <GL/gl.h>
+
 #include <cstdint>
 #include <iosfwd>
+#include <limits>
 
 class cAseFile;
 
@@ -75,8 +78,14 @@ public:
     // As draw, with the texture coordinates on texture units 1 and 0.
     void drawTwoUnits(int frame);
     // Builds and draws the shadow volume cast from a point light; model is row-major with the
-    // translation in elements 3, 7 and 11.
-    void drawShadowVolume(float lightX, float lightY, float lightZ, const float model[16]);
+    // translation in elements 3, 7 and 11. The volume is closed towards the light by the lit
+    // faces and extruded from their silhouette away from the light: to infinity, or down to the
+    // plane z = floorZ (world height) where the light shines down past it.
+    void drawShadowVolume(float lightX, float lightY, float lightZ, const float model[16],
+                          float floorZ = -std::numeric_limits<float>::infinity());
+    // Keeps the faces in a display list for draw (needs the GL context); the mesh must not be
+    // changed afterwards except by reset or a new load, which drop the list.
+    void compile();
 
     cVec3* m_vertex = nullptr;
     int m_vertexCount = 0;
@@ -98,12 +107,21 @@ public:
     cVec3 m_position;
     cVec3 m_rot;
     float m_rotAngle = 0.0f;
+    bool* m_litFace = nullptr;       // per face, while a shadow volume is built
+    unsigned* m_capIndex = nullptr;  // the lit faces' corners, three per face
+    int* m_neighbour = nullptr;      // per face edge: the face across it, or -1
+    GLuint m_list = 0;               // the faces for draw, once compiled
 
 private:
+    // Pairs every face edge with the edge of another face that runs back along it.
+    void buildNeighbours();
+    void releaseList();
     bool allocateArrays(int vertexCount, int faceCount, int frames, bool withAnim);
     // The matrix to draw with (advancing m_activeFrame when frame < 0), or null for a still mesh.
     const float* frameMatrix(int frame);
     void drawFaces(int frame, bool twoUnits);
+    // The faces from the client arrays, on one texture unit or two.
+    void drawArrays(bool twoUnits);
 
     // The import's sections after the geometry; each returns whether its data is now present.
     bool readAseTexCoords(cAseFile& ase);

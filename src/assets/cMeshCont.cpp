@@ -166,6 +166,7 @@ bool cMeshCont::load()
     }
 
     writeCaches();
+    compileAll();
     return true;
 }
 
@@ -221,4 +222,19 @@ void cMeshCont::treeMeshes(cMesh* meshes[6])
         meshes[2 * i] = &m_tree[i].m_stem;
         meshes[2 * i + 1] = &m_tree[i].m_top;
     }
+}
+
+void cMeshCont::compileAll()
+{
+    for (int l = 0; l < kLodCount; ++l) {
+        cMesh* parts[kBodyParts];
+        bodyParts(l, parts);
+        for (cMesh* part : parts)
+            part->compile();
+    }
+    m_flame.compile();
+    cMesh* trees[2 * kTreeKinds];
+    treeMeshes(trees);
+    for (cMesh* tree : trees)
+        tree->compile();
 }

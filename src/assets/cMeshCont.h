@@ -36,6 +36,8 @@ public:
 private:
     // Rewrites every ".m" file whose meshes all loaded.
     void writeCaches();
+    // Every mesh into its display list, so drawing sends no vertex arrays.
+    void compileAll();
     // The eight body parts of one level of detail, in record order.
     void bodyParts(int lod, cMesh* parts[8]);
     // Tree1Stem, Tree1Top, Tree2Stem, … in record order.

@@ -148,11 +148,14 @@ void cLevel::drawShadowedGround()
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
 
-    // Depth of the ground only, then the tree shadow volumes counted into the stencil buffer
-    // (z-pass: front faces add, back faces subtract).
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    // The ground in full light, with its depth.
+    bindGround(true);
+    m_terrain.drawGround(m_view, false);
     bindGround(false);
-    m_terrain.drawGround(m_view, true);
+
+    // The tree shadow volumes counted into the stencil buffer against that depth (z-pass: front
+    // faces add, back faces subtract).
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthMask(GL_FALSE);
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_ALWAYS, 0, 0);
@@ -166,23 +169,16 @@ void cLevel::drawShadowedGround()
     m_terrain.drawTrees(m_view, m_lightPos, step, true);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDisable(GL_STENCIL_TEST);
     glCullFace(GL_BACK);
     glDisable(GL_CULL_FACE);
 
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_STENCIL_TEST);
+    // Where a volume covers the ground, the same ground again (its depth passes) under the weak
+    // shadow light only.
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-
-    // Lit ground where no volume covers it, then the rest under the weak shadow light only.
-    glStencilFunc(GL_EQUAL, kLitStencil, kStencilMask);
-    bindGround(true);
-    m_terrain.drawGround(m_view, false);
     glStencilFunc(GL_NOTEQUAL, kLitStencil, kStencilMask);
     glDisable(GL_LIGHT0);
     glEnable(GL_LIGHT1);
+    bindGround(true);
     m_terrain.drawGround(m_view, false);
     bindGround(false);
 

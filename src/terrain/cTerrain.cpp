@@ -54,8 +54,7 @@ cTerrain::cTerrain()
 cTerrain::~cTerrain()
 {
     release();
-    if (m_groundList != 0)
-        glDeleteLists(m_groundList, 1);
+    releaseGroundList();
 }
 
 void cTerrain::release()
@@ -82,10 +81,7 @@ bool cTerrain::fail(const std::string& reason)
 bool cTerrain::generate(const cImage& map)
 {
     m_error.clear();
-    if (m_groundList != 0) {
-        glDeleteLists(m_groundList, 1);
-        m_groundList = 0;
-    }
+    releaseGroundList();
     if (!readMap(map))
         return false;
     if (!placeTrees())

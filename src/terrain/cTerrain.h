@@ -27,10 +27,12 @@ public:
     static constexpr int kWater = 1;
     static constexpr int kForest = 2;
     static constexpr int kOutside = 5;
-    // Largest map side in cells. The whole ground is one display list of 48 bytes a corner, so a
-    // map of 4096 x 4096 cells is already some 3 GB of it; the campaign's maps have 128 cells a
-    // side at most.
+    // Largest map side in cells. The ground's display lists take 48 bytes a corner, so a map of
+    // 4096 x 4096 cells is already some 3 GB of them; the campaign's maps have 128 cells a side
+    // at most.
     static constexpr int kMaxMapSide = 4096;
+    // Cells per side of one ground tile: the ground is drawn a tile at a time, only where seen.
+    static constexpr int kGroundTile = 16;
     // m_water at a vertex that no water cell touches; anything below kWaterLimit is water.
     static constexpr float kNoWater = 100.0f;
     static constexpr float kWaterLimit = 50.0f;
@@ -67,11 +69,13 @@ public:
     bool getShowWater() const { return m_showWater; }
 
     // A rectangle is xmin, ymin, xmax, ymax in map coordinates, or null for the whole map.
-    // The whole ground list is always drawn; plain skips the material (depth-only passes).
-    void drawGround(const float* rect, bool plain);
-    // Trees inside the rectangle (all without one). In shadow-volume mode only every step-th tree
-    // by array index casts its stem's and top's volumes from the light position (x, y, z).
-    void drawTrees(const float* rect, const float* light, int step, bool shadowVolumes);
+    // The ground tiles under the rectangle that reach into the view (all tiles without a
+    // rectangle); plain skips the material. Returns how many tiles were drawn.
+    int drawGround(const float* rect, bool plain);
+    // Trees inside the rectangle that reach into the view (all without one). In shadow-volume
+    // mode every step-th tree of the rectangle by array index, seen or not, casts its stem's and
+    // top's volumes from the light position (x, y, z). Returns how many trees were drawn or cast.
+    int drawTrees(const float* rect, const float* light, int step, bool shadowVolumes);
     // The translucent water surface over cells whose four corners are all water.
     void drawWater(const float* rect);
 
@@ -84,6 +88,8 @@ public:
     const cTreeInstance* getTrees() const { return m_trees.get(); }
     int getTreeCount() const { return m_treeCount; }
     bool isSnow() const { return m_snow; }
+    // The first of the ground's display lists, one per tile of kGroundTile x kGroundTile cells
+    // in row-major tile order; 0 without a map.
     GLuint getGroundList() const { return m_groundList; }
     // The normal baked into the ground list at vertex (x, y), 0 <= x <= W, 0 <= y <= H: the mean
     // of the four unit normals of the triangles fanned around it (zero without a map or outside).
@@ -97,10 +103,13 @@ private:
     bool fail(const std::string& reason);
     bool placeTrees();
     void buildGroundList();
+    void releaseGroundList();
     // Index of the cell under (x, y), or -1 outside the map; 0 counts as outside.
     int cellIndex(float x, float y) const;
     float cellHeight(int cell) const;
     void drawTree(const cTreeInstance& tree) const;
+    // The bounding sphere of each tree model, relative to the model's origin.
+    void measureTreeModels();
 
     int m_width = 0;
     int m_height = 0;
@@ -109,7 +118,9 @@ private:
     std::unique_ptr<float[]> m_shade;
     std::unique_ptr<float[]> m_water;
     std::unique_ptr<int[]> m_types;
-    GLuint m_groundList = 0;
+    GLuint m_groundList = 0;  // first of m_tilesX * m_tilesY lists
+    int m_tilesX = 0;
+    int m_tilesY = 0;
     std::unique_ptr<cTreeInstance[]> m_trees;
     int m_treeCount = 0;
     bool m_snow = false;
@@ -120,6 +131,12 @@ private:
     float m_waterColor[4];
     cMeshCont* m_meshes = nullptr;
     cGameSetup* m_setup = nullptr;
+    struct cTreeBounds {
+        float centre[3] = {0.0f, 0.0f, 0.0f};
+        float radius = 0.0f;
+    };
+    cTreeBounds m_treeBounds[3];
+    const cMeshCont* m_treeBoundsMeshes = nullptr;  // the meshes m_treeBounds was measured on
     bool m_showWater = true;
     std::string m_error;
 };

@@ -1,5 +1,7 @@
 // cTerrainDraw.cpp -- the ground display list, the trees (or their shadow volumes) and the water
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/mathUtil.h"
 #include "assets/cMeshCont.h"
@@ -10,6 +12,12 @@ namespace {
 constexpr float kWaterRed = 0.2f;
 constexpr float kWaterGreen = 0.2f;
 constexpr float kWaterAlpha = 0.8f;
+// Shadow volumes reach down to this height: below the deepest lake bed (-1), so every piece of
+// ground a tree shades lies inside its volume.
+constexpr float kShadowFloor = -2.0f;
+// The ground's heights lie between these: lake beds and the highest random bumps.
+constexpr float kLowestGround = -1.0f;
+constexpr float kHighestGround = 0.5f;
 
 void setMaterial(const float color[4])
 {
@@ -37,52 +45,157 @@ int rangeEnd(float v, int n)
     return static_cast<int>(e);
 }
 
+// The six planes (a, b, c, d; inside where a x + b y + c z + d >= 0, normalised) of the view
+// volume of the current projection and model-view matrices.
+void viewPlanes(float planes[6][4])
+{
+    float p[16], m[16], c[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    // c = p * m, column-major.
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                sum += p[k * 4 + row] * m[col * 4 + k];
+            c[col * 4 + row] = sum;
+        }
+    auto row = [&c](int r, int k) { return c[k * 4 + r]; };
+    for (int i = 0; i < 6; ++i) {
+        const int axis = i / 2;
+        const float sign = (i % 2 == 0) ? 1.0f : -1.0f;
+        float len = 0.0f;
+        for (int k = 0; k < 4; ++k) {
+            planes[i][k] = row(3, k) + sign * row(axis, k);
+            if (k < 3)
+                len += planes[i][k] * planes[i][k];
+        }
+        len = std::sqrt(len);
+        if (len > 0.0f)
+            for (float& v : planes[i])
+                v /= len;
+    }
+}
+
+bool sphereInView(const float planes[6][4], float x, float y, float z, float radius)
+{
+    for (int i = 0; i < 6; ++i) {
+        if (planes[i][0] * x + planes[i][1] * y + planes[i][2] * z + planes[i][3] < -radius)
+            return false;
+    }
+    return true;
+}
+
+// Whether any corner of the box lies inside every plane, so that some of it may be in view.
+bool boxInView(const float planes[6][4], const float lo[3], const float hi[3])
+{
+    for (int i = 0; i < 6; ++i) {
+        // The corner farthest along the plane's normal.
+        const float x = planes[i][0] >= 0.0f ? hi[0] : lo[0];
+        const float y = planes[i][1] >= 0.0f ? hi[1] : lo[1];
+        const float z = planes[i][2] >= 0.0f ? hi[2] : lo[2];
+        if (planes[i][0] * x + planes[i][1] * y + planes[i][2] * z + planes[i][3] < 0.0f)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void cTerrain::buildGroundList()
 {
-    m_groundList = glGenLists(1);
+    m_tilesX = (m_width + kGroundTile - 1) / kGroundTile;
+    m_tilesY = (m_height + kGroundTile - 1) / kGroundTile;
+    m_groundList = glGenLists(m_tilesX * m_tilesY);
     const bool compile = m_groundList != 0;
-    if (compile) {
-        glNewList(m_groundList, GL_COMPILE);
-        glBegin(GL_QUADS);
-    }
     const int stride = m_width + 1;
     static const int kCorner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int y = 0; y < m_height; ++y) {
-        for (int x = 0; x < m_width; ++x) {
-            for (const auto& c : kCorner) {
-                const int vx = x + c[0];
-                const int vy = y + c[1];
-                const int v = vy * stride + vx;
-                // The texture coordinates are drawn t first; they are drawn even without a list
-                // so the random sequence does not depend on the GL context.
-                const float t = randomRange(0.0f, 1.0f);
-                const float s = randomRange(0.0f, 1.0f);
-                if (!compile)
-                    continue;
-                float n[3];
-                vertexNormal(vx, vy, n);
-                glNormal3fv(n);
-                glColor3f(0.0f, m_shade[v], 0.0f);
-                glTexCoord2f(s, t);
-                glVertex3f(static_cast<float>(vx), static_cast<float>(vy), m_heights[v]);
+    // The texture coordinates of one row of tiles: drawn in map order (t first, then s, for
+    // every corner of every cell, row by row), whatever the order the tiles are compiled in.
+    std::vector<float> coords(static_cast<size_t>(kGroundTile) * m_width * 4 * 2);
+    for (int ty = 0; ty < m_tilesY; ++ty) {
+        const int y0 = ty * kGroundTile;
+        const int y1 = std::min(m_height, y0 + kGroundTile);
+        float* c = coords.data();
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 0; x < m_width; ++x) {
+                for (int k = 0; k < 4; ++k) {
+                    *c++ = randomRange(0.0f, 1.0f);  // t
+                    *c++ = randomRange(0.0f, 1.0f);  // s
+                }
             }
         }
-    }
-    if (compile) {
-        glEnd();
-        glEndList();
+        if (!compile)
+            continue;
+        for (int tx = 0; tx < m_tilesX; ++tx) {
+            const int x0 = tx * kGroundTile;
+            const int x1 = std::min(m_width, x0 + kGroundTile);
+            glNewList(m_groundList + ty * m_tilesX + tx, GL_COMPILE);
+            glBegin(GL_QUADS);
+            for (int y = y0; y < y1; ++y) {
+                for (int x = x0; x < x1; ++x) {
+                    const float* tc = &coords[(static_cast<size_t>(y - y0) * m_width + x) * 8];
+                    for (int k = 0; k < 4; ++k) {
+                        const int vx = x + kCorner[k][0];
+                        const int vy = y + kCorner[k][1];
+                        const int v = vy * stride + vx;
+                        float n[3];
+                        vertexNormal(vx, vy, n);
+                        glNormal3fv(n);
+                        glColor3f(0.0f, m_shade[v], 0.0f);
+                        glTexCoord2f(tc[2 * k + 1], tc[2 * k]);
+                        glVertex3f(static_cast<float>(vx), static_cast<float>(vy), m_heights[v]);
+                    }
+                }
+            }
+            glEnd();
+            glEndList();
+        }
     }
 }
 
-void cTerrain::drawGround(const float* /*rect*/, bool plain)
+void cTerrain::releaseGroundList()
+{
+    if (m_groundList != 0)
+        glDeleteLists(m_groundList, m_tilesX * m_tilesY);
+    m_groundList = 0;
+    m_tilesX = m_tilesY = 0;
+}
+
+int cTerrain::drawGround(const float* rect, bool plain)
 {
     if (!m_types || m_groundList == 0)
-        return;
+        return 0;
     if (!plain)
         setMaterial(m_snow ? m_snowColor : m_groundColor);
-    glCallList(m_groundList);
+    if (!rect) {
+        for (int t = 0; t < m_tilesX * m_tilesY; ++t)
+            glCallList(m_groundList + t);
+        return m_tilesX * m_tilesY;
+    }
+    // Only the tiles under the rectangle (cells are kGroundTile to a tile) that reach into the
+    // view volume of the current matrices.
+    const int tx0 = rangeStart(rect[0], m_width) / kGroundTile;
+    const int ty0 = rangeStart(rect[1], m_height) / kGroundTile;
+    const int tx1 = (rangeEnd(rect[2], m_width) + kGroundTile - 1) / kGroundTile;
+    const int ty1 = (rangeEnd(rect[3], m_height) + kGroundTile - 1) / kGroundTile;
+    float planes[6][4];
+    viewPlanes(planes);
+    int drawn = 0;
+    for (int ty = ty0; ty < ty1; ++ty) {
+        for (int tx = tx0; tx < tx1; ++tx) {
+            const float lo[3] = {static_cast<float>(tx * kGroundTile),
+                                 static_cast<float>(ty * kGroundTile), kLowestGround};
+            const float hi[3] = {static_cast<float>(std::min(m_width, (tx + 1) * kGroundTile)),
+                                 static_cast<float>(std::min(m_height, (ty + 1) * kGroundTile)),
+                                 kHighestGround};
+            if (boxInView(planes, lo, hi)) {
+                glCallList(m_groundList + ty * m_tilesX + tx);
+                ++drawn;
+            }
+        }
+    }
+    return drawn;
 }
 
 void cTerrain::drawTree(const cTreeInstance& tree) const
@@ -97,14 +210,53 @@ void cTerrain::drawTree(const cTreeInstance& tree) const
     glPopMatrix();
 }
 
-void cTerrain::drawTrees(const float* rect, const float* light, int step, bool shadowVolumes)
+void cTerrain::measureTreeModels()
+{
+    for (int k = 0; k < cMeshCont::kTreeKinds; ++k) {
+        const cMeshCont::cTreeModel& model = m_meshes->m_tree[k];
+        float lo[3] = {1e30f, 1e30f, 1e30f};
+        float hi[3] = {-1e30f, -1e30f, -1e30f};
+        for (const cMesh* mesh : {&model.m_stem, &model.m_top}) {
+            for (int f = 0; mesh->m_face && f < mesh->m_faceCount; ++f) {
+                for (const cVec3& p : mesh->m_face[f].v) {
+                    const float c[3] = {p.x, p.y, p.z};
+                    for (int a = 0; a < 3; ++a) {
+                        lo[a] = std::min(lo[a], c[a]);
+                        hi[a] = std::max(hi[a], c[a]);
+                    }
+                }
+            }
+        }
+        cTreeBounds& b = m_treeBounds[k];
+        b.radius = 0.0f;
+        for (int a = 0; a < 3; ++a) {
+            b.centre[a] = lo[a] <= hi[a] ? (lo[a] + hi[a]) / 2.0f : 0.0f;
+            const float half = lo[a] <= hi[a] ? (hi[a] - lo[a]) / 2.0f : 0.0f;
+            b.radius += half * half;
+        }
+        b.radius = std::sqrt(b.radius);
+    }
+    m_treeBoundsMeshes = m_meshes;
+}
+
+int cTerrain::drawTrees(const float* rect, const float* light, int step, bool shadowVolumes)
 {
     if (!m_trees || m_treeCount == 0 || !m_meshes)
-        return;
+        return 0;
     if (!rect) {
         for (int i = 0; i < m_treeCount; ++i)
             drawTree(m_trees[i]);
-        return;
+        return m_treeCount;
+    }
+    // Trees the camera cannot see are left out: their bounding spheres lie wholly outside the
+    // view volume of the current matrices. Shadow volumes keep every tree of the rectangle,
+    // since an unseen tree may still shade the ground in view.
+    int drawn = 0;
+    float planes[6][4];
+    if (!shadowVolumes) {
+        if (m_treeBoundsMeshes != m_meshes)
+            measureTreeModels();
+        viewPlanes(planes);
     }
     // A step below 1 would divide by zero; it means every tree.
     if (step < 1)
@@ -114,7 +266,11 @@ void cTerrain::drawTrees(const float* rect, const float* light, int step, bool s
         if (!(rect[0] <= t.x && t.x <= rect[2] && rect[1] <= t.y && t.y <= rect[3]))
             continue;
         if (!shadowVolumes) {
-            drawTree(t);
+            const cTreeBounds& b = m_treeBounds[t.kind];
+            if (sphereInView(planes, t.x + b.centre[0], t.y + b.centre[1], b.centre[2], b.radius)) {
+                drawTree(t);
+                ++drawn;
+            }
             continue;
         }
         if (i % step != 0 || !light)
@@ -122,9 +278,11 @@ void cTerrain::drawTrees(const float* rect, const float* light, int step, bool s
         // Row-major placement with the translation in elements 3, 7 and 11.
         const float model[16] = {1, 0, 0, t.x, 0, 1, 0, t.y, 0, 0, 1, 0, 0, 0, 0, 1};
         cMeshCont::cTreeModel& tree = m_meshes->m_tree[t.kind];
-        tree.m_stem.drawShadowVolume(light[0], light[1], light[2], model);
-        tree.m_top.drawShadowVolume(light[0], light[1], light[2], model);
+        tree.m_stem.drawShadowVolume(light[0], light[1], light[2], model, kShadowFloor);
+        tree.m_top.drawShadowVolume(light[0], light[1], light[2], model, kShadowFloor);
+        ++drawn;
     }
+    return drawn;
 }
 
 void cTerrain::drawWater(const float* rect)

@@ -374,9 +374,9 @@ double lumps(const Vec3& dir, int seed, double amount)
 // Round broadleaf: a lumpy, slightly flattened crown on a short trunk.
 void broadleaf(const Vec3& foot, std::vector<AseNode>& nodes)
 {
-    nodes.push_back(stillNode("Tree1Stem", stemMesh(foot, 0.14, 1.6, 10), foot));
+    nodes.push_back(stillNode("Tree1Stem", stemMesh(foot, 0.14, 1.6, 7), foot));
     const Vec3 centre = foot + Vec3(0, 0, 2.05);
-    Mesh top = makeSphere(22, 14);
+    Mesh top = makeSphere(16, 10);
     top.displace([](const Vec3& p) {
         const Vec3 dir = normalize(p);
         return dir * lumps(dir, 1, 0.22);
@@ -388,14 +388,14 @@ void broadleaf(const Vec3& foot, std::vector<AseNode>& nodes)
 // Conifer: four stacked cones with hollow undersides, narrowing upwards.
 void conifer(const Vec3& foot, std::vector<AseNode>& nodes)
 {
-    nodes.push_back(stillNode("Tree2Stem", stemMesh(foot, 0.12, 1.0, 8), foot));
+    nodes.push_back(stillNode("Tree2Stem", stemMesh(foot, 0.12, 1.0, 6), foot));
     Mesh top;
     const struct {
         double radius, base, height;
     } tiers[] = {{0.95, 0.55, 1.25}, {0.78, 1.2, 1.15}, {0.6, 1.85, 1.0}, {0.4, 2.45, 1.0}};
     for (const auto& t : tiers) {
         Mesh cone = makeRevolution({{0.0, t.base + 0.22}, {t.radius, t.base}, {0.0, t.base + t.height}},
-                                   16, false, 0.37 * t.base);
+                                   11, false, 0.37 * t.base);
         top.append(cone);
     }
     top.transform(Xform::translate(foot));
@@ -405,9 +405,9 @@ void conifer(const Vec3& foot, std::vector<AseNode>& nodes)
 // Poplar: a tall, narrow crown with a pointed tip.
 void poplar(const Vec3& foot, std::vector<AseNode>& nodes)
 {
-    nodes.push_back(stillNode("Tree3Stem", stemMesh(foot, 0.11, 1.3, 8), foot));
+    nodes.push_back(stillNode("Tree3Stem", stemMesh(foot, 0.11, 1.3, 6), foot));
     const Vec3 centre = foot + Vec3(0, 0, 2.25);
-    Mesh top = makeSphere(14, 16);
+    Mesh top = makeSphere(11, 12);
     top.displace([](const Vec3& p) {
         const Vec3 dir = normalize(p);
         Vec3 q = dir * lumps(dir, 2, 0.08);

@@ -1,0 +1,404 @@
+// gameBench.cpp -- the game's figures in one table: the empty frame's ceiling, frames of real
+// levels on both drawing paths, simulation ticks with many enemies, start-up and memory.
+// gameBench GAME_DIR [REPS [SECTION]]   (under a virtual X server: xvfb-run -a -s "-screen 0
+// 1280x1024x24"); SECTION is frames, simulation or startup to run only that one
+#include <GL/freeglut.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cGame.h"
+#include "app/cGameSetup.h"
+#include "app/cRenderSetup.h"
+#include "assets/cImage.h"
+#include "assets/cMeshCont.h"
+#include "level/cLevel.h"
+#include "platform/gameRandom.h"
+#include "platform/glExtensions.h"
+#include "terrain/cTerrain.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kW = 800;
+constexpr int kH = 600;
+constexpr int kTick = 16;            // ms per game tick
+constexpr double kFrameWindow = 2.0; // seconds of frames per repetition
+constexpr int kSimTicks = 200;       // ticks per simulation repetition
+
+std::string g_gameDir;
+int g_reps = 5;
+std::string g_section;
+int g_exitCode = 0;
+
+double seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+double repeat(const std::function<double()>& measure)
+{
+    std::vector<double> figures;
+    for (int i = 0; i < g_reps; ++i)
+        figures.push_back(measure());
+    return median(figures);
+}
+
+// Processor time of every thread of the process so far, in seconds.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Runs body quietly: the game's log lines would bury the table.
+template <typename F> auto quietly(F body)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int out = dup(1), err = dup(2);
+    FILE* null = std::fopen("/dev/null", "w");
+    dup2(fileno(null), 1);
+    dup2(fileno(null), 2);
+    auto result = body();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(out, 1);
+    dup2(err, 2);
+    close(out);
+    close(err);
+    std::fclose(null);
+    return result;
+}
+
+// A game folder whose campaign is the one map given: the shared data linked, the models' caches
+// kept with the game's own.
+class BenchFolder {
+public:
+    explicit BenchFolder(const std::string& mapFile)
+    {
+        char pattern[] = "/tmp/kobbs-bench-XXXXXX";
+        m_path = mkdtemp(pattern);
+        for (const char* linked : {"textures", "graphics", "sounds", "models"})
+            fs::create_directory_symlink(g_gameDir + "/" + linked, m_path + "/" + linked);
+        fs::create_directory(m_path + "/maps");
+        fs::copy_file(mapFile, m_path + "/maps/" + fs::path(mapFile).filename().string());
+    }
+    ~BenchFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// A plain map of the given size with the squad in the middle and enemies at the given cells.
+std::string writeMap(const std::string& dir, int side, int enemies, uint32_t seed)
+{
+    cImage map(side, side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            map.setPixel(x, y, 200, 180, 60, 255);
+    gameSrand(seed);
+    // Woods in one cell of seven, as the campaign's open levels have.
+    for (int i = 0; i < side * side / 7; ++i)
+        map.setPixel(gameRand() % side, gameRand() % side, 0, 0, 0, 255);
+    for (int i = 0; i < enemies; ++i)
+        map.setPixel(gameRand() % side, gameRand() % side, 255, 0, 0, 255);
+    map.setPixel(side / 2, side / 2, 0, 255, 0, 255);
+    const std::string path = dir + "/generated-" + std::to_string(side) + ".bmp";
+    map.saveBmp(path.c_str());
+    return path;
+}
+
+// A game started in its own folder, in level mode and past the title.
+std::unique_ptr<cGame> startGame(const BenchFolder& folder)
+{
+    fs::current_path(folder.path());
+    auto game = std::make_unique<cGame>();
+    const bool ok = quietly([&] { return game->init(); });
+    if (!ok)
+        return nullptr;
+    game->reshape(kW, kH);
+    quietly([&] {
+        for (int i = 0; i < 4 && game->getMode() != cGame::kModeLevel; ++i)
+            game->update(kTick);
+        game->update(60);
+        game->display();  // ends the title
+        return 0;
+    });
+    return game;
+}
+
+void key(cGame& game, unsigned char k)
+{
+    quietly([&] {
+        game.keyboard(k);
+        game.keyboardUp(k);
+        return 0;
+    });
+}
+
+struct FrameFigures {
+    double fps;         // whole frames (update, display, swap) per second
+    double cpuPerFrame; // ms of processor time per frame, all threads: steady on a busy machine
+};
+
+FrameFigures frameRate(cGame& game)
+{
+    for (int i = 0; i < 30; ++i) {
+        game.update(kTick);
+        game.display();
+        glutSwapBuffers();
+    }
+    std::vector<double> cpu;
+    const double fps = repeat([&] {
+        int frames = 0;
+        const double cpuStart = cpuSeconds();
+        const auto start = Clock::now();
+        auto now = start;
+        while (seconds(start, now) < kFrameWindow) {
+            game.update(kTick);
+            game.display();
+            glutSwapBuffers();
+            ++frames;
+            now = Clock::now();
+        }
+        glFinish();
+        cpu.push_back(1000.0 * (cpuSeconds() - cpuStart) / frames);
+        return frames / seconds(start, Clock::now());
+    });
+    return {fps, median(cpu)};
+}
+
+double ceilingRate()
+{
+    return repeat([] {
+        int frames = 0;
+        const auto start = Clock::now();
+        auto now = start;
+        while (seconds(start, now) < kFrameWindow) {
+            glClearStencil(15);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            glutSwapBuffers();
+            ++frames;
+            now = Clock::now();
+        }
+        glFinish();
+        return frames / seconds(start, Clock::now());
+    });
+}
+
+void frames(const std::string& tmp, double ceiling)
+{
+    struct Case {
+        const char* name;
+        std::string map;
+    };
+    std::vector<Case> cases = {
+        {"smallest campaign level", g_gameDir + "/maps/01-meadow.bmp"},
+        {"largest campaign level", g_gameDir + "/maps/08-great-valley.bmp"},
+        {"forest level", g_gameDir + "/maps/07-deep-forest.bmp"},
+        {"generated 256 x 256", writeMap(tmp, 256, 60, 7)},
+    };
+    std::printf("\nFrames at %d x %d from the start camera (update + display + swap)\n", kW, kH);
+    std::printf("%-26s %10s %8s %8s %16s %8s %8s\n", "level", "plain fps", "ceiling", "cpu ms",
+                "culled+shadows", "ceiling", "cpu ms");
+    for (const Case& c : cases) {
+        BenchFolder folder(c.map);
+        std::unique_ptr<cGame> game = startGame(folder);
+        if (!game) {
+            std::printf("%-26s cannot start\n", c.name);
+            g_exitCode = 1;
+            continue;
+        }
+        key(*game, 'd');  // a fixed sun: day all along
+        const FrameFigures culled = frameRate(*game);
+        key(*game, 'm');  // the plain path
+        const FrameFigures plain = frameRate(*game);
+        std::printf("%-26s %10.1f %7.0f%% %8.2f %16.1f %7.0f%% %8.2f\n", c.name, plain.fps,
+                    100.0 * plain.fps / ceiling, plain.cpuPerFrame, culled.fps,
+                    100.0 * culled.fps / ceiling, culled.cpuPerFrame);
+    }
+}
+
+void simulation(const std::string& tmp)
+{
+    std::printf("\nSimulation: microseconds per update tick (%d ms steps, running, squad firing)\n",
+                kTick);
+    std::printf("%-10s %14s\n", "enemies", "us per tick");
+    double previous = 0.0;
+    for (int enemies : {10, 100, 1000, 10000}) {
+        BenchFolder folder(writeMap(tmp, 200, 0, 3));
+        std::unique_ptr<cGame> game = startGame(folder);
+        if (!game) {
+            g_exitCode = 1;
+            continue;
+        }
+        cLevel* level = game->getLevel();
+        quietly([&] {
+            // The map's own enemies are none; 'q' adds one at a random point.
+            for (int i = 0; i < enemies; ++i)
+                level->keyUp('q');
+            return 0;
+        });
+        game->mouse(4, kW / 2, kH / 4);  // fire
+        for (int i = 0; i < 20; ++i)
+            game->update(kTick);
+        const double us = repeat([&] {
+            const auto start = Clock::now();
+            for (int i = 0; i < kSimTicks; ++i)
+                game->update(kTick);
+            return 1e6 * seconds(start, Clock::now()) / kSimTicks;
+        });
+        if (previous > 0.0)
+            std::printf("%-10d %14.1f   (x %.1f for x 10 enemies)\n", enemies, us, us / previous);
+        else
+            std::printf("%-10d %14.1f\n", enemies, us);
+        previous = us;
+    }
+}
+
+void startUp(const std::string& tmp)
+{
+    std::printf("\nStart-up\n");
+    // Models: a private copy without caches is imported; then the caches it wrote are read.
+    const std::string models = tmp + "/models-copy";
+    auto loadModels = [&](bool fresh) {
+        return repeat([&] {
+            if (fresh) {
+                fs::remove_all(models);
+                fs::create_directories(models + "/models");
+                for (const auto& e : fs::directory_iterator(g_gameDir + "/models")) {
+                    if (e.path().extension() == ".ASE")
+                        fs::copy_file(e.path(), models + "/models/" + e.path().filename().string());
+                }
+            }
+            fs::current_path(models);
+            cMeshCont meshes;
+            const auto start = Clock::now();
+            quietly([&] { return meshes.load(); });
+            return 1000.0 * seconds(start, Clock::now());
+        });
+    };
+    const double imported = loadModels(true);
+    const double cached = loadModels(false);
+    std::printf("%-44s %10.1f ms\n", "models from the ASE files", imported);
+    std::printf("%-44s %10.1f ms\n", "models from the .m caches", cached);
+
+    BenchFolder folder(g_gameDir + "/maps/08-great-valley.bmp");
+    const double first = repeat([&] {
+        fs::current_path(folder.path());
+        const auto start = Clock::now();
+        cGame game;
+        quietly([&] {
+            game.init();
+            game.reshape(kW, kH);
+            for (int i = 0; i < 4 && game.getMode() != cGame::kModeLevel; ++i)
+                game.update(kTick);
+            game.display();
+            glFinish();
+            return 0;
+        });
+        return 1000.0 * seconds(start, Clock::now());
+    });
+    std::printf("%-44s %10.1f ms\n", "init to the first level frame (warm caches)", first);
+
+    for (int side : {64, 128, 256, 512, 1024}) {
+        cImage map;
+        map.loadBmp(writeMap(tmp, side, 0, 5).c_str());
+        const double ms = repeat([&] {
+            cGameSetup setup;
+            cMeshCont meshes;
+            cTerrain terrain;
+            terrain.setSetup(&setup);
+            terrain.setMeshes(&meshes);
+            const auto start = Clock::now();
+            if (!terrain.generate(map))
+                g_exitCode = 1;
+            glFinish();
+            return 1000.0 * seconds(start, Clock::now());
+        });
+        char label[64];
+        std::snprintf(label, sizeof label, "terrain generation %d x %d", side, side);
+        std::printf("%-44s %10.1f ms\n", label, ms);
+    }
+}
+
+void display()
+{
+    cRenderSetup setup;
+    setup.apply();
+    char pattern[] = "/tmp/kobbs-bench-maps-XXXXXX";
+    const std::string tmp = mkdtemp(pattern);
+    const double ceiling = ceilingRate();
+    std::printf("Kobbs benchmark: median of %d repetitions\n", g_reps);
+    std::printf("\nCeiling: an empty frame (clear colour, depth, stencil; swap) at %d x %d: %.1f "
+                "fps\n",
+                kW, kH, ceiling);
+    if (g_section.empty() || g_section == "frames")
+        frames(tmp, ceiling);
+    if (g_section.empty() || g_section == "simulation")
+        simulation(tmp);
+    if (g_section.empty() || g_section == "startup")
+        startUp(tmp);
+    std::printf("\nPeak memory (resident): %.1f MB\n", peakKilobytes() / 1024.0);
+    std::error_code ec;
+    fs::remove_all(tmp, ec);
+    glutLeaveMainLoop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: gameBench GAME_DIR [REPS [frames|simulation|startup]]   "
+                             "(e.g. under xvfb-run -a)\n");
+        return 2;
+    }
+    g_gameDir = fs::absolute(argv[1]).string();
+    if (argc >= 3)
+        g_reps = std::max(1, std::atoi(argv[2]));
+    if (argc == 4)
+        g_section = argv[3];
+    int glutArgc = 1;
+    glutInit(&glutArgc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
+    glutInitWindowSize(kW, kH);
+    glutCreateWindow("gameBench");
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
+    kgl::loadMultitexture();
+    glutDisplayFunc(display);
+    glutMainLoop();
+    return g_exitCode;
+}
