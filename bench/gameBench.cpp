@@ -1,7 +1,8 @@
 // gameBench.cpp -- the game's figures in one table: the empty frame's ceiling, frames of real
 // levels on both drawing paths, simulation ticks with many enemies, start-up and memory.
 // gameBench GAME_DIR [REPS [SECTION]]   (under a virtual X server: xvfb-run -a -s "-screen 0
-// 1280x1024x24"); SECTION is frames, simulation or startup to run only that one
+// 1280x1024x24"); SECTION is frames, simulation, startup or bigmap to run only that one (the
+// peak memory printed last is then that section's)
 #include <GL/freeglut.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -75,6 +76,22 @@ long peakKilobytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The resident set now, from /proc, in kilobytes.
+long residentKilobytes()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1)
+            break;
+    }
+    std::fclose(status);
+    return kb;
 }
 
 // Runs body quietly: the game's log lines would bury the table.
@@ -333,7 +350,7 @@ void startUp(const std::string& tmp)
     });
     std::printf("%-44s %10.1f ms\n", "init to the first level frame (warm caches)", first);
 
-    for (int side : {64, 128, 256, 512, 1024}) {
+    for (int side : {64, 128, 256, 512, cTerrain::kMaxMapSide}) {
         cImage map;
         map.loadBmp(writeMap(tmp, side, 0, 5).c_str());
         const double ms = repeat([&] {
@@ -354,6 +371,45 @@ void startUp(const std::string& tmp)
     }
 }
 
+// The largest map a level may have, set up again and again as repeated level changes do: the
+// set-up time, the memory after each and the frame rate on the culled path.
+void bigMap(const std::string& tmp)
+{
+    std::printf("\nA map of %d x %d cells (200 enemies)\n", cTerrain::kMaxMapSide,
+                cTerrain::kMaxMapSide);
+    const long before = residentKilobytes();
+    BenchFolder folder(writeMap(tmp, cTerrain::kMaxMapSide, 200, 11));
+    const auto start = Clock::now();
+    std::unique_ptr<cGame> game = startGame(folder);
+    const double first = seconds(start, Clock::now());
+    if (!game || !game->getLevel() || game->getLevel()->getState() == cLevel::kNotSetUp) {
+        std::printf("cannot set it up\n");
+        g_exitCode = 1;
+        return;
+    }
+    std::printf("%-44s %10.2f s\n", "start of the game into the level", first);
+    cLevel* level = game->getLevel();
+    std::vector<double> setups;
+    for (int i = 0; i < 2 * g_reps; ++i) {
+        const auto t = Clock::now();
+        quietly([&] { return level->setUp(); });
+        setups.push_back(seconds(t, Clock::now()));
+        std::printf("%-44s %10.2f s, resident %7.1f MB\n",
+                    ("set-up " + std::to_string(i + 1)).c_str(), setups.back(),
+                    residentKilobytes() / 1024.0);
+    }
+    std::printf("%-44s %10.2f s\n", "set-up time (median)", median(setups));
+    std::printf("%-44s %10.1f MB\n", "resident before the level", before / 1024.0);
+    quietly([&] {
+        game->update(60);
+        game->display();
+        return 0;
+    });
+    key(*game, 'd');
+    const FrameFigures culled = frameRate(*game);
+    std::printf("%-44s %10.1f fps\n", "culled path with shadows by day", culled.fps);
+}
+
 void display()
 {
     cRenderSetup setup;
@@ -371,6 +427,8 @@ void display()
         simulation(tmp);
     if (g_section.empty() || g_section == "startup")
         startUp(tmp);
+    if (g_section.empty() || g_section == "bigmap")
+        bigMap(tmp);
     std::printf("\nPeak memory (resident): %.1f MB\n", peakKilobytes() / 1024.0);
     std::error_code ec;
     fs::remove_all(tmp, ec);
@@ -382,7 +440,7 @@ void display()
 int main(int argc, char** argv)
 {
     if (argc < 2 || argc > 4) {
-        std::fprintf(stderr, "usage: gameBench GAME_DIR [REPS [frames|simulation|startup]]   "
+        std::fprintf(stderr, "usage: gameBench GAME_DIR [REPS [frames|simulation|startup|bigmap]]   "
                              "(e.g. under xvfb-run -a)\n");
         return 2;
     }

@@ -216,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const std::string& p) { testutil::writeTextFile(p, "BM"); }, "too short"},
         BadMapCase{"subFolder", "folder", [](const std::string& p) { testutil::makeDir(p); },
                    "not a regular file"},
-        BadMapCase{"tooLarge", "huge.bmp", writeBigBmp, "4097 x 1"}),
+        BadMapCase{"tooLarge", "huge.bmp", writeBigBmp,
+                   "1025 x 1 cells is larger than the limit of 1024 x 1024"}),
     [](const ::testing::TestParamInfo<BadMapCase>& i) { return std::string(i.param.name); });
 
 TEST_F(LevelMap, FileRemovedAfterTheScanIsReported)

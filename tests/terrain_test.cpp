@@ -536,10 +536,14 @@ TEST_F(TerrainTest, EmptyPictureFails)
 
 TEST_F(TerrainTest, LargestMapSideIsAccepted)
 {
-    cImage strip(cTerrain::kMaxMapSide, 1);
+    cImage strip(1024, 1);
     ASSERT_TRUE(terrain.generate(strip));
-    EXPECT_EQ(terrain.getWidth(), static_cast<float>(cTerrain::kMaxMapSide));
-    EXPECT_EQ(terrain.cellTypeAt(4095.5f, 0.5f), cTerrain::kForest);  // black picture
+    EXPECT_EQ(terrain.getWidth(), 1024.0f);
+    EXPECT_EQ(terrain.cellTypeAt(1023.5f, 0.5f), cTerrain::kForest);  // black picture
+    cImage tall(1, 1024);
+    EXPECT_TRUE(terrain.generate(tall));
+    cImage over(1025, 1);
+    EXPECT_FALSE(terrain.generate(over));
 }
 
 TEST_F(TerrainTest, RegeneratingReplacesEverything)

@@ -27,10 +27,11 @@ public:
     static constexpr int kWater = 1;
     static constexpr int kForest = 2;
     static constexpr int kOutside = 5;
-    // Largest map side in cells. The ground's display lists take 48 bytes a corner, so a map of
-    // 4096 x 4096 cells is already some 3 GB of them; the campaign's maps have 128 cells a side
-    // at most.
-    static constexpr int kMaxMapSide = 4096;
+    // Largest map side in cells. The ground's display lists take some 200 bytes a cell, and the
+    // camera sees no farther than 1,000 units: a map of 1,024 x 1,024 cells sets up in a few
+    // seconds within a few hundred MB, where one of 4,096 took minutes and gigabytes. The
+    // campaign's maps have 128 cells a side at most.
+    static constexpr int kMaxMapSide = 1024;
     // Cells per side of one ground tile: the ground is drawn a tile at a time, only where seen.
     static constexpr int kGroundTile = 16;
     // m_water at a vertex that no water cell touches; anything below kWaterLimit is water.
