@@ -148,12 +148,16 @@ TEST(LevelList, StartAtHandsOutThatLevelNext)
     ASSERT_TRUE(list.scanFolder(dir.path()));
     for (int number : {3, 1, 2}) {
         ASSERT_TRUE(list.startAt(number));
-        EXPECT_EQ(list.nextLevel()->getNumber(), number);
+        const cLevel* next = list.nextLevel();
+        ASSERT_NE(next, nullptr) << number;
+        EXPECT_EQ(next->getNumber(), number);
     }
     ASSERT_TRUE(list.startAt(3));
     list.nextLevel();
     EXPECT_EQ(list.nextLevel(), nullptr) << "after the last level the list rewinds";
-    EXPECT_EQ(list.nextLevel()->getNumber(), 1);
+    const cLevel* first = list.nextLevel();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getNumber(), 1);
     // No such level: nothing changes.
     for (int number : {0, 4, -1}) {
         EXPECT_FALSE(list.startAt(number)) << number;

@@ -43,6 +43,16 @@ private:
     std::vector<std::pair<std::string, std::vector<unsigned char>>> m_saved;
 };
 
+// Removes a file when the test ends, whatever happened.
+struct RemovedAtEnd {
+    std::string path;
+    ~RemovedAtEnd()
+    {
+        std::error_code ec;
+        fs::remove(path, ec);
+    }
+};
+
 TEST(Rebuild, RestoresADeletedTextureAndADamagedOneAndLeavesPaintedMaps)
 {
     const std::string grass = kGame + "/textures/grass.bmp";
@@ -50,6 +60,7 @@ TEST(Rebuild, RestoresADeletedTextureAndADamagedOneAndLeavesPaintedMaps)
     const std::string painted = kGame + "/maps/zz-painted-by-rebuild-test.bmp";
     SavedFiles saved({grass, talk});
     ASSERT_FALSE(saved.bytes(0).empty());
+    RemovedAtEnd paintedMap{painted};
     testutil::writeTextFile(painted, "a map of the player's own");
 
     int status = -1;
@@ -68,17 +79,18 @@ TEST(Rebuild, RestoresADeletedTextureAndADamagedOneAndLeavesPaintedMaps)
     EXPECT_EQ(testutil::readFile(talk), saved.bytes(1));
 
     // With nothing to repair, nothing is made again.
-    const fs::file_time_type made = fs::last_write_time(grass);
+    std::error_code ec;
+    const fs::file_time_type made = fs::last_write_time(grass, ec);
+    ASSERT_FALSE(ec) << ec.message();
     out = rebuild(status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out.find("making the game data again"), std::string::npos) << out;
-    EXPECT_EQ(fs::last_write_time(grass), made);
+    EXPECT_EQ(fs::last_write_time(grass, ec), made);
 
     std::vector<unsigned char> expected;
     for (char c : std::string("a map of the player's own"))
         expected.push_back(static_cast<unsigned char>(c));
     EXPECT_EQ(testutil::readFile(painted), expected);
-    fs::remove(painted);
 }
 
 }  // namespace
