@@ -26,6 +26,8 @@ constexpr int kNoticeLineHeight = 18;  // pixels
 constexpr int kNoticeMargin = 20;      // pixels between the text and the window's edges
 constexpr int kNoticePadding = 10;     // pixels of dark box around the text
 constexpr int kNoticeDescent = 4;      // pixels of a line below its baseline
+const GLubyte kNoticeBox[3] = {20, 30, 30};     // dark slate, so the text stands out
+const GLubyte kNoticeText[3] = {255, 255, 255};
 
 unsigned char lowerCase(unsigned char key)
 {
@@ -36,6 +38,8 @@ unsigned char lowerCase(unsigned char key)
 // A word longer than a line (a long path) is cut into pieces of a line each.
 std::vector<std::string> wrapText(const std::string& text, int columns)
 {
+    if (columns < 1)
+        columns = 1;
     std::vector<std::string> lines;
     size_t start = 0;
     while (start <= text.size()) {
@@ -333,9 +337,9 @@ void cGame::drawNotice(int width, int height) const
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    glColor3ub(20, 30, 30);
+    glColor3ubv(kNoticeBox);
     glRecti(left, top, left + boxW, top + boxH);
-    glColor3ub(255, 255, 255);
+    glColor3ubv(kNoticeText);
     int baseline = top + kNoticePadding + kNoticeLineHeight - kNoticeDescent;
     for (const std::string& line : lines) {
         glRasterPos2i(left + kNoticePadding, baseline);
