@@ -223,7 +223,7 @@ bool enterGameFolder(const cOptions& options, cFolderPlace& place)
 
 // An installed game keeps its mesh caches in the user's cache folder and also plays the maps of
 // the user's data folder; a game folder of its own keeps the caches beside the models.
-void useUserFolders(cGame& game)
+void useUserFolders(cGame& game, const cFolderPlace& place)
 {
     const std::string cacheHome = xdgCacheHome();
     const std::string cache = cacheHome.empty() ? "" : cacheHome + "/" + kGameSubfolder;
@@ -235,9 +235,11 @@ void useUserFolders(cGame& game)
         std::fprintf(stderr, "Cannot create the cache folder \"%s\": %s\n", cache.c_str(),
                      error.c_str());
     game.setMeshCacheFolder(cache);
+    // Installed below ~/.local, the user's map folder is the game's own: its maps count once.
     const std::string dataHome = xdgDataHome();
-    if (!dataHome.empty())
-        game.setUserMapFolder(dataHome + "/" + kGameSubfolder + "/" + cLevel::kMapFolder);
+    const std::string ownMaps = dataHome + "/" + kGameSubfolder + "/" + cLevel::kMapFolder;
+    if (!dataHome.empty() && !sameFolder(ownMaps, place.m_path + "/" + cLevel::kMapFolder))
+        game.setUserMapFolder(ownMaps);
 }
 
 }  // namespace
@@ -278,7 +280,7 @@ int main(int argc, char** argv)
     g_game->setQuitAction([] { glutLeaveMainLoop(); });
     gameSrand(seed);
     if (place.m_installed)
-        useUserFolders(*g_game);
+        useUserFolders(*g_game, place);
     if (options.m_level > 0)
         g_game->setStartLevel(options.m_level);
 

@@ -99,6 +99,16 @@ TEST_F(FolderSearch, PlacesComeInOrderAndAFolderReachedTwiceIsOnePlace)
     EXPECT_TRUE(unknown[0].m_installed);
 }
 
+TEST_F(FolderSearch, OneFolderHoweverItIsSpelt)
+{
+    fs::create_directory_symlink(share(), m_root.file("link"));
+    EXPECT_TRUE(sameFolder(share(), bin() + "/../share/kobbs/"));
+    EXPECT_TRUE(sameFolder(share(), m_root.file("link")));
+    EXPECT_TRUE(sameFolder(share() + "/maps", m_root.file("link/maps")))
+        << "also for a folder that does not exist yet";
+    EXPECT_FALSE(sameFolder(share(), bin()));
+}
+
 TEST_F(FolderSearch, TheFirstPlaceHoldingTheDataIsChosen)
 {
     // Each place in turn holds the data, with every place before it lacking something.

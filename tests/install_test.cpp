@@ -141,14 +141,25 @@ TEST_F(Install, TheInstalledGameKeepsItsCachesInTheUsersCacheAndPlaysTheUsersMap
         EXPECT_NE(e.path().extension(), ".m") << e.path();
 
     // The next start reads them there.
-    GameProcess again(home.file("work"), options);
-    ASSERT_TRUE(started(again)) << again.err();
-    for (const char* name : kCacheNames)
-        EXPECT_NE(again.err().find("cMeshCont: Loading mesh from \"" + cache + "/kobbs/" + name +
-                                   "\" .. OK\n"),
-                  std::string::npos)
-            << name << "\n"
-            << again.err();
+    {
+        GameProcess again(home.file("work"), options);
+        ASSERT_TRUE(started(again)) << again.err();
+        for (const char* name : kCacheNames)
+            EXPECT_NE(again.err().find("cMeshCont: Loading mesh from \"" + cache + "/kobbs/" +
+                                       name + "\" .. OK\n"),
+                      std::string::npos)
+                << name << "\n"
+                << again.err();
+    }
+
+    // Installed where the user's data folder is (a prefix of ~/.local): its maps count once.
+    options.env = {{"XDG_CACHE_HOME", cache}, {"XDG_DATA_HOME", file("share")}};
+    GameProcess shared(home.file("work"), options);
+    const std::string once = "cGame: There is no level " + std::to_string(installedMaps + 1) +
+                             ": the campaign has " + std::to_string(installedMaps) + " levels.";
+    EXPECT_TRUE(shared.waitFor([&] { return shared.err().find(once) != std::string::npos; }))
+        << shared.err();
+    EXPECT_EQ(shared.err().find("Loading levels from"), std::string::npos) << shared.err();
 }
 
 }  // namespace

@@ -70,6 +70,11 @@ std::vector<cFolderPlace> gameFolderPlaces(const std::string& working, const std
     return places;
 }
 
+bool sameFolder(const std::string& a, const std::string& b)
+{
+    return sameFolderKey(a) == sameFolderKey(b);
+}
+
 cFolderPlace namedGameFolder(const std::string& dir, const std::vector<cFolderPlace>& places)
 {
     const std::string key = sameFolderKey(dir);

@@ -27,6 +27,9 @@ std::vector<cFolderPlace> gameFolderPlaces(const std::string& working, const std
                                            const std::string& installedBelowExe,
                                            const std::string& installedData);
 
+// Whether two paths name one folder (after links and "..").
+bool sameFolder(const std::string& a, const std::string& b);
+
 // The one place of --data DIR; it counts as installed when it is one of the installed places.
 cFolderPlace namedGameFolder(const std::string& dir, const std::vector<cFolderPlace>& places);
 
