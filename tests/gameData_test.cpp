@@ -192,6 +192,47 @@ TEST_F(GameFont, GlyphsSitInCharacterOrderFromTheTopLeft)
     EXPECT_GT(inkIn('W'), inkIn('.') * 3);
 }
 
+TEST_F(GameFont, EveryGlyphKeepsOffItsCellsTopAndBottomRows)
+{
+    // A glyph touching its cell's top or bottom row was cut there (accents, descenders), and
+    // would bleed into the next row of the sheet when drawn filtered.
+    const int cell = m_font.getWidth() / 16;
+    for (int code = 33; code < 256; ++code) {
+        const int index = code - 32;
+        const int left = (index % 16) * cell;
+        const int top = (index / 16) * cell;
+        int first = cell, last = -1;
+        for (int y = 0; y < cell; ++y)
+            for (int x = 0; x < cell; ++x)
+                if (at(m_font, left + x, m_font.getHeight() - 1 - (top + y)) != kBlack) {
+                    first = std::min(first, y);
+                    last = std::max(last, y);
+                }
+        if (last < 0)
+            continue;  // control codes and the no-break space are empty
+        EXPECT_GT(first, 0) << "character " << code << " touches its cell's top";
+        EXPECT_LT(last, cell - 1) << "character " << code << " touches its cell's bottom";
+    }
+    // The accented capitals keep their accents: above the letter, apart from it by a blank row.
+    const auto inkRuns = [&](int code) {
+        const int index = code - 32;
+        int runs = 0;
+        bool previous = false;
+        for (int y = 0; y < cell; ++y) {
+            bool ink = false;
+            for (int x = 0; x < cell; ++x)
+                ink = ink || at(m_font, (index % 16) * cell + x,
+                                m_font.getHeight() - 1 - ((index / 16) * cell + y)) != kBlack;
+            runs += ink && !previous;
+            previous = ink;
+        }
+        return runs;
+    };
+    EXPECT_EQ(inkRuns('E'), 1);
+    for (int code : {192, 193, 194, 195, 196, 200, 201, 202, 203, 210, 211, 217, 218, 221})
+        EXPECT_EQ(inkRuns(code), 2) << "character " << code;
+}
+
 TEST_F(GameFont, PixelsArePureBlackOrWhite)
 {
     // The game keys pure black away and recolours everything else: greys would show as blocks.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -405,6 +406,191 @@ TEST_F(GameTest, MenuActionTwoLetsTheMenuLeaveAndStartTheNextLevel)
     game->onMenuItem(cGame::kMenuLeave);
     EXPECT_EQ(game->getMenu().getState(), cMenu::kLeaving);
     EXPECT_EQ(frame(), 1);
+}
+
+TEST_F(GameTest, TheCampaignCanStartAtAnyLevelAndSaysSoWhenThereIsNone)
+{
+    game->setStartLevel(3);
+    start();
+    EXPECT_EQ(frame(), 3);
+    winLevel();
+    int next = 0;
+    for (int i = 0; i < 4 && next == 0; ++i)
+        next = frame();
+    EXPECT_EQ(next, 1) << "after the last level the campaign starts again";
+
+    game = std::make_unique<cGame>();
+    game->setStartLevel(4);
+    start();
+    EXPECT_NE(log.find("cGame: There is no level 4: the campaign has 3 levels. It starts at "
+                       "level 1.\n"),
+              std::string::npos)
+        << log;
+    std::string console;
+    for (const std::string& line : lastLines(3))
+        console += line + " ";
+    EXPECT_NE(console.find("There is no level 4: the campaign has 3 levels. It starts at level 1."),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(frame(), 1);
+}
+
+TEST_F(GameTest, ThePlayersOwnMapsFollowTheCampaign)
+{
+    testutil::TempDir own;
+    cImage picture;
+    testmaps::fill(picture, {"G...", "...."});
+    picture.saveBmp(own.file("mine.bmp").c_str());
+    game->setUserMapFolder(own.path());
+    start();
+    EXPECT_NE(log.find("cGame: Loading levels from \"" + own.path() + "\" .. OK\n"),
+              std::string::npos)
+        << log;
+    ASSERT_EQ(game->getLevels().getCount(), 4);
+    EXPECT_EQ(game->getLevels().getLevel(3)->getPath(), own.file("mine.bmp"));
+
+    // A folder that is not there is no error and adds nothing.
+    game = std::make_unique<cGame>();
+    game->setUserMapFolder(own.file("missing"));
+    start();
+    EXPECT_EQ(game->getLevels().getCount(), 3);
+    EXPECT_EQ(log.find("Loading levels from"), std::string::npos) << log;
+}
+
+// A game in a folder of its own, whose maps each test writes.
+class GameNoticeTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        cd.reset();
+        cd = std::make_unique<testutil::ScopedChdir>(m_folder.path());
+    }
+    void writeMap(const char* name, const std::vector<std::string>& rows)
+    {
+        cImage picture;
+        testmaps::fill(picture, rows);
+        picture.saveBmp(m_folder.file(std::string("maps/") + name).c_str());
+    }
+    std::string mapsFolder() const
+    {
+        return std::filesystem::canonical(m_folder.path()).string() + "/maps";
+    }
+    // Every output line of the console, oldest first, as one text.
+    std::string consoleText() const
+    {
+        std::string text;
+        for (const std::string& line : lastLines(game->getConsole()->getRows() - 1))
+            text += line + "\n";
+        return text;
+    }
+    // One frame with the middle button pressed alone, then released.
+    void middleButton()
+    {
+        game->mouse(cLevel::kButtonMiddle, 100, 100);
+        game->mouse(0, 100, 100);
+        frame();  // the menu arrives, leaves at once and starts the next level
+        frame();
+    }
+
+    testgame::GameFolder m_folder{true};
+};
+
+TEST_F(GameNoticeTest, AnEmptyMapsFolderIsNoticedInTheConsoleAndTheWindow)
+{
+    start();
+    const std::string notice = "No level to play: there is no map in \"" + mapsFolder() +
+                               "\".\nTo fix it, rebuild or reinstall the game, which brings its "
+                               "maps back, or put maps of your own (24-bit BMP pictures) into \"" +
+                               mapsFolder() + "\". Then start the game again.";
+    EXPECT_EQ(game->getNotice(), notice);
+    EXPECT_NE(log.find("cGame: " + notice + "\n"), std::string::npos) << log;
+    EXPECT_TRUE(game->getConsole()->isOpen());
+    EXPECT_NE(consoleText().find("No level to play: there is no map in"), std::string::npos)
+        << consoleText();
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(game->getMode(), cGame::kModeMenu);
+    EXPECT_EQ(game->getLevel(), nullptr);
+    EXPECT_EQ(game->getNotice(), notice) << "it stays while there is nothing to play";
+
+    // Closed, the console leaves the window to the notice: light text on a dark box.
+    game->reshape(testgl::kWidth, testgl::kHeight);
+    game->keyboard('`');
+    game->getConsole()->animate(5000);  // slides all the way up
+    ASSERT_EQ(game->getConsole()->getState(), cConsole::kClosed);
+    frame();
+    std::vector<unsigned char> pixels(testgl::kWidth * testgl::kHeight * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, testgl::kWidth, testgl::kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    int box = 0, text = 0;
+    for (int y = 0; y < testgl::kHeight; ++y) {
+        for (int x = 0; x < testgl::kWidth; ++x) {
+            const unsigned char* p = &pixels[(static_cast<size_t>(y) * testgl::kWidth + x) * 4];
+            box += p[0] == 20 && p[1] == 30 && p[2] == 30;
+            const bool white = p[0] > 200 && p[1] > 200 && p[2] > 200;
+            text += white && (x > 40 || y < testgl::kHeight - 40);  // not the drawn pointer
+        }
+    }
+    EXPECT_GT(box, testgl::kWidth * testgl::kHeight / 4);
+    EXPECT_GT(text, 1000);
+}
+
+TEST_F(GameNoticeTest, ALevelThatCannotBeSetUpSaysWhyAndTheLastOneSaysNoneCan)
+{
+    testutil::writeTextFile(m_folder.file("maps/01-text.bmp"), "not a picture");
+    testutil::writeTextFile(m_folder.file("maps/02-empty.bmp"), "");
+    start();
+    EXPECT_EQ(game->getNotice(), "");
+    CaptureStderr();
+    EXPECT_EQ(frame(), 1);
+    std::string err = GetCapturedStderr();
+    cLevel* first = game->getLevel();
+    ASSERT_NE(first->getSetUpError(), "");
+    EXPECT_EQ(err, first->getSetUpError() + "\n");
+    EXPECT_EQ(game->getNotice(), "Level 1 cannot be played:\n" + first->getSetUpError() +
+                                     "\nThe middle mouse button moves on to the next level.");
+    EXPECT_EQ(first->getSetUpError().find("cLevel: cannot read map \"maps/01-text.bmp\": "), 0u);
+    EXPECT_TRUE(game->getConsole()->isOpen());
+    EXPECT_NE(consoleText().find("cLevel: cannot read map \"maps/01-text.bmp\":"),
+              std::string::npos)
+        << consoleText();
+
+    // The second map fails too: now no level of the campaign can be played.
+    CaptureStderr();
+    middleButton();
+    err = GetCapturedStderr();
+    ASSERT_EQ(game->getLevel()->getNumber(), 2);
+    EXPECT_EQ(game->getLevel()->getState(), cLevel::kNotSetUp);
+    const std::string none = "No level can be played: no map in \"" + mapsFolder() +
+                             "\" could be set up (the console names each map and why).";
+    EXPECT_EQ(game->getNotice().find(none), 0u) << game->getNotice();
+    EXPECT_NE(err.find("cGame: " + none), std::string::npos) << err;
+    EXPECT_NE(consoleText().find("No level can be played"), std::string::npos);
+    EXPECT_NE(consoleText().find("\"maps/02-empty.bmp\""), std::string::npos);
+}
+
+TEST_F(GameNoticeTest, ALevelThatSetsUpClearsTheNoticeAndTheConsoleItOpened)
+{
+    testutil::writeTextFile(m_folder.file("maps/01-text.bmp"), "not a picture");
+    writeMap("02-good.bmp", {"G...", "...."});
+    start();
+    CaptureStderr();
+    EXPECT_EQ(frame(), 1);
+    GetCapturedStderr();
+    EXPECT_NE(game->getNotice(), "");
+    EXPECT_TRUE(game->getConsole()->isOpen());
+    middleButton();
+    EXPECT_EQ(game->getLevel()->getNumber(), 2);
+    EXPECT_EQ(game->getLevel()->getState(), cLevel::kTitle);
+    EXPECT_EQ(game->getNotice(), "");
+    EXPECT_FALSE(game->getConsole()->isOpen());
+    // Back at the broken level the count starts anew: one failure is not the whole campaign.
+    middleButton();
+    for (int i = 0; i < 5 && game->getMode() != cGame::kModeLevel; ++i)
+        frame();
+    ASSERT_EQ(game->getLevel()->getNumber(), 1);
+    EXPECT_EQ(game->getNotice().find("Level 1 cannot be played:"), 0u) << game->getNotice();
 }
 
 }  // namespace

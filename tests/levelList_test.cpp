@@ -108,6 +108,63 @@ TEST(LevelList, RewindAndFreeAll)
     EXPECT_EQ(list.getCount(), 0);
 }
 
+TEST(LevelList, ASecondFolderAddsItsLevelsAfterTheFirst)
+{
+    TempDir game;
+    TempDir own;
+    for (const char* name : {"b", "a"})
+        testutil::writeTextFile(game.file(name), "x");
+    for (const char* name : {"z", ".hidden", "c"})
+        testutil::writeTextFile(own.file(name), "x");
+    cLevelList list;
+    ASSERT_TRUE(list.scanFolder(game.path()));
+    list.nextLevel();
+    cLevel* first = list.getLevel(0);
+    ASSERT_TRUE(list.appendFolder(own.path()));
+    ASSERT_EQ(list.getCount(), 4);
+    EXPECT_EQ(list.getLevel(0), first) << "the levels already there stay";
+    EXPECT_EQ(list.getCurrent(), -1);
+    const std::string paths[] = {game.file("a"), game.file("b"), own.file("c"), own.file("z")};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(list.getLevel(k)->getPath(), paths[k]);
+        EXPECT_EQ(list.getLevel(k)->getNumber(), k + 1);
+    }
+    // A folder that cannot be listed adds nothing and changes nothing.
+    EXPECT_FALSE(list.appendFolder(own.file("missing")));
+    EXPECT_EQ(list.getCount(), 4);
+    EXPECT_EQ(list.getLevel(3)->getPath(), own.file("z"));
+    // An empty folder adds nothing either, and that is fine.
+    TempDir empty;
+    EXPECT_TRUE(list.appendFolder(empty.path()));
+    EXPECT_EQ(list.getCount(), 4);
+}
+
+TEST(LevelList, StartAtHandsOutThatLevelNext)
+{
+    TempDir dir;
+    for (const char* name : {"a", "b", "c"})
+        testutil::writeTextFile(dir.file(name), "x");
+    cLevelList list;
+    ASSERT_TRUE(list.scanFolder(dir.path()));
+    for (int number : {3, 1, 2}) {
+        ASSERT_TRUE(list.startAt(number));
+        const cLevel* next = list.nextLevel();
+        ASSERT_NE(next, nullptr) << number;
+        EXPECT_EQ(next->getNumber(), number);
+    }
+    ASSERT_TRUE(list.startAt(3));
+    list.nextLevel();
+    EXPECT_EQ(list.nextLevel(), nullptr) << "after the last level the list rewinds";
+    const cLevel* first = list.nextLevel();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getNumber(), 1);
+    // No such level: nothing changes.
+    for (int number : {0, 4, -1}) {
+        EXPECT_FALSE(list.startAt(number)) << number;
+        EXPECT_EQ(list.getCurrent(), 0);
+    }
+}
+
 TEST(LevelList, LongFileNamesKeepTheirWholePath)
 {
     TempDir dir;

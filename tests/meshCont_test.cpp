@@ -431,6 +431,40 @@ TEST_F(MeshContFiles, NoCacheIsWrittenForAFileWithAnEmptyMesh)
     EXPECT_FALSE(testutil::fileExists("models/trees.m"));
 }
 
+TEST_F(MeshContFiles, ACacheFolderTakesEveryCacheAndNoneGoesBesideTheModels)
+{
+    testutil::TempDir cache;
+    const char* const names[] = {"kobb.m", "kobb_L2.m", "kobb_L4.m", "kobb_L8.m", "flame.m",
+                                 "trees.m"};
+    {
+        cMeshCont first;
+        first.setCacheFolder(cache.path());
+        EXPECT_EQ(load(first), firstStartLog());
+    }
+    for (const char* name : names) {
+        EXPECT_TRUE(testutil::fileExists(cache.file(name))) << name;
+        EXPECT_FALSE(testutil::fileExists(std::string("models/") + name)) << name;
+    }
+    // The next start reads them there, and only there.
+    cMeshCont c;
+    c.setCacheFolder(cache.path());
+    std::string expected;
+    for (int n = 0; n < 6; ++n)
+        expected += cacheLine(cache.file(names[n]));
+    EXPECT_EQ(load(c), expected);
+    expectAllLoaded(c);
+    for (const char* name : names)
+        EXPECT_FALSE(testutil::fileExists(std::string("models/") + name)) << name;
+
+    // Without a cache folder nothing is read or written: every start imports.
+    cMeshCont none;
+    none.setCacheFolder("");
+    EXPECT_EQ(load(none), firstStartLog());
+    expectAllLoaded(none);
+    for (const char* name : names)
+        EXPECT_FALSE(testutil::fileExists(std::string("models/") + name)) << name;
+}
+
 TEST_F(MeshContFiles, NothingThereLeavesEveryMeshEmptyAndGoesOn)
 {
     for (const char* f : kLodAse)

@@ -1,11 +1,17 @@
-// platform_test.cpp -- folder listing, the random generator and the multitexture lookup
+// platform_test.cpp -- folder listing, the user's folders, the random generator and the
+// multitexture lookup
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "platform/folderList.h"
 #include "platform/gameRandom.h"
 #include "platform/glExtensions.h"
+#include "platform/userFolders.h"
 #include "support/glContext.h"
 #include "support/testUtil.h"
 
@@ -28,6 +34,89 @@ TEST(FolderList, MissingFolderFailsAndClears)
     std::vector<std::string> names = {"stale"};
     EXPECT_FALSE(listFolder("/nonexistent/kobbs/maps", names));
     EXPECT_TRUE(names.empty());
+}
+
+namespace {
+
+// Sets (or, with no value, unsets) an environment variable for the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+}  // namespace
+
+TEST(UserFolders, XdgHomesAreAbsoluteOrFallBackBelowTheHomeFolder)
+{
+    const struct {
+        std::optional<std::string> xdg;
+        std::optional<std::string> home;
+        const char* cache;
+        const char* data;
+    } cases[] = {
+        {std::string("/x/cache"), std::string("/home/p"), "/x/cache", "/x/cache"},
+        // A relative XDG path is to be ignored, and so is an empty one.
+        {std::string("rel/cache"), std::string("/home/p"), "/home/p/.cache", "/home/p/.local/share"},
+        {std::string(""), std::string("/home/p"), "/home/p/.cache", "/home/p/.local/share"},
+        {std::nullopt, std::string("/home/p"), "/home/p/.cache", "/home/p/.local/share"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xdg ? *c.xdg : "unset");
+        ScopedEnv cacheVar("XDG_CACHE_HOME", c.xdg);
+        ScopedEnv dataVar("XDG_DATA_HOME", c.xdg);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(xdgCacheHome(), c.cache);
+        EXPECT_EQ(xdgDataHome(), c.data);
+    }
+    // Without HOME the password database names the home folder.
+    ScopedEnv cacheVar("XDG_CACHE_HOME", std::nullopt);
+    ScopedEnv home("HOME", std::nullopt);
+    const std::string cache = xdgCacheHome();
+    ASSERT_FALSE(cache.empty());
+    EXPECT_EQ(cache[0], '/');
+    EXPECT_EQ(cache.substr(cache.size() - 7), "/.cache");
+}
+
+TEST(UserFolders, ExecutableAndWorkingFolders)
+{
+    EXPECT_EQ(executableFolder(), KOBBS_BUILD_DIR "/tests");
+    testutil::TempDir dir;
+    testutil::ScopedChdir cd(dir.path());
+    EXPECT_EQ(workingFolder(), std::filesystem::canonical(dir.path()).string());
+}
+
+TEST(UserFolders, MakeFoldersCreatesEveryParentOrSaysWhyNot)
+{
+    testutil::TempDir dir;
+    std::string error;
+    EXPECT_TRUE(makeFolders(dir.file("a/b/c"), error));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("a/b/c")));
+    EXPECT_TRUE(makeFolders(dir.file("a/b/c"), error)) << "an existing folder is fine";
+    testutil::writeTextFile(dir.file("file"), "x");
+    EXPECT_FALSE(makeFolders(dir.file("file/sub"), error));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(makeFolders(dir.file("file"), error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(GameRandom, RunsOverTheFifteenBitRangeAndRepeatsForASeed)

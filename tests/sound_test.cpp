@@ -293,24 +293,32 @@ TEST_F(Sound, MissingOrBrokenFilesFailTheirSoundOnly)
     EXPECT_EQ(sounds.m_nextInstance[2], 1);
 }
 
-TEST_F(Sound, WithoutAnAudioDeviceEverySoundFailsAndTheGameGoesOn)
+TEST_F(Sound, WithoutAnAudioDeviceOneLineSaysSoAndTheGameGoesOn)
 {
-    m_driver.set("no-such-driver");
-    cSoundCont sounds;
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(sounds.load());
-    const std::string log = testing::internal::GetCapturedStderr();
-    for (const char* f : kFiles)
-        EXPECT_NE(log.find(std::string("Loading sound \"") + f +
-                           "\" .. FAILED\n       (no audio device)\n"),
-                  std::string::npos)
-            << log;
-    EXPECT_EQ(m_sent.size(), 24u);
-    for (const Sent& s : m_sent)
-        EXPECT_EQ(s.result, kSoundNoDevice) << s.command;
-    EXPECT_EQ(soundAliasCount(), 0);
-    sounds.play(0);
-    EXPECT_NE(m_sent.back().result, 0);
+    // ALSA with an empty configuration finds no device and complains on standard error itself.
+    testutil::writeTextFile(m_dir.file("asound.conf"), "# no devices here\n");
+    ScopedEnv alsaConfig("ALSA_CONFIG_PATH", m_dir.file("asound.conf").c_str());
+    for (const char* driver : {"no-such-driver", "alsa"}) {
+        SCOPED_TRACE(driver);
+        m_driver.set(driver);
+        m_sent.clear();
+        cSoundCont sounds;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(sounds.load());
+        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string reason = soundDeviceError();
+        EXPECT_NE(reason, "");
+        EXPECT_EQ(log, "cSoundCont: no audio device (" + reason +
+                           "); the game plays without sound\n");
+        // The first sound's three copies found no device; the others are not tried.
+        ASSERT_EQ(m_sent.size(), 3u);
+        for (const Sent& s : m_sent)
+            EXPECT_EQ(s.result, kSoundNoDevice) << s.command;
+        EXPECT_FALSE(sounds.m_loaded);
+        EXPECT_EQ(soundAliasCount(), 0);
+        sounds.play(0);
+        EXPECT_NE(m_sent.back().result, 0);
+    }
 }
 
 TEST_F(Sound, ANeverLoadedContainerClosesNothing)

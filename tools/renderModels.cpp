@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,12 @@ int main(int argc, char** argv)
     }
     g_gameDir = argv[1];
     g_outDir = argv[2];
+    std::error_code error;
+    std::filesystem::create_directories(g_outDir, error);
+    if (error) {
+        std::fprintf(stderr, "renderModels: cannot create %s\n", g_outDir.c_str());
+        return 1;
+    }
     int glutArgc = 1;
     glutInit(&glutArgc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);

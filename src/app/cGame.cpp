@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "app/mathUtil.h"
 #include "frontend/pixelProjection.h"
 #include "level/cLevel.h"
+#include "platform/userFolders.h"
 
 namespace {
 
@@ -17,10 +20,54 @@ const char* const kTitle = "Kobbs  v.0.0.3.0001";
 constexpr unsigned char kConsoleKey = '`';
 constexpr unsigned char kConsoleKeyAlt = '~';
 constexpr GLint kStencilLit = 15;  // the stencil clear value; the shadows count up from it
+// The notice drawn in the window: GLUT's 9 x 15 bitmap font.
+constexpr int kNoticeAdvance = 9;      // pixels per character
+constexpr int kNoticeLineHeight = 18;  // pixels
+constexpr int kNoticeMargin = 20;      // pixels between the text and the window's edges
+constexpr int kNoticePadding = 10;     // pixels of dark box around the text
+constexpr int kNoticeDescent = 4;      // pixels of a line below its baseline
+const GLubyte kNoticeBox[3] = {20, 30, 30};     // dark slate, so the text stands out
+const GLubyte kNoticeText[3] = {255, 255, 255};
 
 unsigned char lowerCase(unsigned char key)
 {
     return key >= 'A' && key <= 'Z' ? static_cast<unsigned char>(key + 32) : key;
+}
+
+// Breaks the text at blanks into lines of at most columns characters; its own line feeds stay.
+// A word longer than a line (a long path) is cut into pieces of a line each.
+std::vector<std::string> wrapText(const std::string& text, int columns)
+{
+    if (columns < 1)
+        columns = 1;
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line;
+        size_t at = start;
+        while (at < end) {
+            size_t wordEnd = text.find(' ', at);
+            if (wordEnd == std::string::npos || wordEnd > end)
+                wordEnd = end;
+            std::string word = text.substr(at, wordEnd - at);
+            if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > columns) {
+                lines.push_back(line);
+                line.clear();
+            }
+            while (static_cast<int>(word.size()) > columns) {
+                lines.push_back(word.substr(0, static_cast<size_t>(columns)));
+                word.erase(0, static_cast<size_t>(columns));
+            }
+            line += (line.empty() ? "" : " ") + word;
+            at = wordEnd + 1;
+        }
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
 }
 
 }  // namespace
@@ -62,6 +109,21 @@ bool cGame::init()
         return false;
     }
     std::fputs("OK\n", stderr);
+    // The player's own folder is optional: when it does not exist, there is nothing to say.
+    if (!m_userMapFolder.empty() && m_levels.appendFolder(m_userMapFolder))
+        std::fprintf(stderr, "cGame: Loading levels from \"%s\" .. OK\n", m_userMapFolder.c_str());
+
+    if (m_levels.getCount() == 0) {
+        const std::string notice = noLevelNotice();
+        std::fprintf(stderr, "cGame: %s\n", notice.c_str());
+        showNotice(notice);
+    } else if (m_startLevel != 1 && !m_levels.startAt(m_startLevel)) {
+        const std::string text = "There is no level " + std::to_string(m_startLevel) +
+                                 ": the campaign has " + std::to_string(m_levels.getCount()) +
+                                 " levels. It starts at level 1.";
+        std::fprintf(stderr, "cGame: %s\n", text.c_str());
+        consolePrint(text);
+    }
     return true;
 }
 
@@ -180,8 +242,111 @@ void cGame::startLevel(cLevel* level)
     m_level = level;
     level->setContext(&m_texture, &m_sounds, &m_meshes);
     level->reshape(m_renderSetup.m_width, m_renderSetup.m_height);
-    level->setUp();
     m_mode = kModeLevel;
+    if (!level->setUp()) {
+        levelFailed(*level);
+        return;
+    }
+    m_failedInARow = 0;
+    clearNotice();
+}
+
+void cGame::levelFailed(const cLevel& level)
+{
+    ++m_failedInARow;
+    const std::string failed = "Level " + std::to_string(level.getNumber()) +
+                               " cannot be played:\n" + level.getSetUpError();
+    if (m_failedInARow < m_levels.getCount()) {
+        showNotice(failed + "\nThe middle mouse button moves on to the next level.");
+        return;
+    }
+    // Every level has failed in a row: the console keeps each reason, the notice says what now.
+    if (m_console) {
+        m_console->print("\n");
+        consolePrint(failed);
+    }
+    const std::string notice = noLevelNotice();
+    if (m_failedInARow == m_levels.getCount())
+        std::fprintf(stderr, "cGame: %s\n", notice.c_str());
+    showNotice(notice);
+}
+
+std::string cGame::noLevelNotice() const
+{
+    const std::string maps = workingFolder() + "/" + cLevel::kMapFolder;
+    std::string where = "\"" + maps + "\"";
+    if (!m_userMapFolder.empty())
+        where += " and \"" + m_userMapFolder + "\"";
+    const std::string ownMaps = m_userMapFolder.empty() ? maps : m_userMapFolder;
+    const std::string problem =
+        m_levels.getCount() == 0
+            ? "No level to play: there is no map in " + where + "."
+            : "No level can be played: no map in " + where +
+                  " could be set up (the console names each map and why).";
+    return problem +
+           "\nTo fix it, rebuild or reinstall the game, which brings its maps back, or put maps "
+           "of your own (24-bit BMP pictures) into \"" +
+           ownMaps + "\". Then start the game again.";
+}
+
+void cGame::showNotice(const std::string& text)
+{
+    m_notice = text;
+    if (!m_console)
+        return;
+    m_console->print("\n");
+    consolePrint(text);
+    if (!m_console->isOpen()) {
+        m_console->open();
+        m_consoleOpenedForNotice = true;
+    }
+}
+
+void cGame::consolePrint(const std::string& text)
+{
+    if (!m_console)
+        return;
+    for (const std::string& line : wrapText(text, m_console->getCols() - 1))
+        m_console->print(("\n" + line).c_str());
+}
+
+void cGame::clearNotice()
+{
+    m_notice.clear();
+    if (m_consoleOpenedForNotice && m_console && m_console->isOpen())
+        m_console->close();
+    m_consoleOpenedForNotice = false;
+}
+
+void cGame::drawNotice(int width, int height) const
+{
+    const int columns = (width - 2 * kNoticeMargin) / kNoticeAdvance;
+    const std::vector<std::string> lines = wrapText(m_notice, columns > 10 ? columns : 10);
+    size_t widest = 0;
+    for (const std::string& line : lines)
+        widest = line.size() > widest ? line.size() : widest;
+    const int boxW = static_cast<int>(widest) * kNoticeAdvance + 2 * kNoticePadding;
+    const int boxH = static_cast<int>(lines.size()) * kNoticeLineHeight + 2 * kNoticePadding;
+    const int left = (width - boxW) / 2;
+    // A line whose raster position is off the window is dropped whole: a box too tall for the
+    // window starts at its top.
+    const int top = boxH < height ? (height - boxH) / 2 : 0;
+
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glColor3ubv(kNoticeBox);
+    glRecti(left, top, left + boxW, top + boxH);
+    glColor3ubv(kNoticeText);
+    int baseline = top + kNoticePadding + kNoticeLineHeight - kNoticeDescent;
+    for (const std::string& line : lines) {
+        glRasterPos2i(left + kNoticePadding, baseline);
+        glutBitmapString(GLUT_BITMAP_9_BY_15, reinterpret_cast<const unsigned char*>(line.c_str()));
+        baseline += kNoticeLineHeight;
+    }
+    glPopAttrib();
 }
 
 void cGame::update(int ms)
@@ -276,6 +441,13 @@ void cGame::display()
         glLoadIdentity();
         if (m_mode == kModeMenu)
             m_menu.draw();
+    }
+    // While the console is open it shows the notice itself.
+    if (!m_notice.empty() && !(m_console && m_console->isOpen())) {
+        setOrtho2D();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        drawNotice(width, height);
     }
     if (m_console)
         m_console->draw();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/cRenderSetup.h"
 #include "assets/cMeshCont.h"
@@ -66,6 +67,15 @@ public:
 
     // What the quit action runs after shutdown; ends the process with status 0 unless replaced.
     void setQuitAction(std::function<void()> quit) { m_quit = std::move(quit); }
+    // Before init: the campaign starts at level number (1 .. level count) instead of level 1.
+    void setStartLevel(int number) { m_startLevel = number; }
+    // Before init: the folder of the mesh caches (an installed game keeps them in its cache).
+    void setMeshCacheFolder(const std::string& folder) { m_meshes.setCacheFolder(folder); }
+    // Before init: a folder of the player's own maps, played after those of "maps".
+    void setUserMapFolder(const std::string& folder) { m_userMapFolder = folder; }
+    // What the window says while the current level cannot be played or no level can; empty
+    // while all is well.
+    const std::string& getNotice() const { return m_notice; }
 
     uint8_t getMode() const { return m_mode; }
     cLevel* getLevel() const { return m_level; }
@@ -80,6 +90,17 @@ private:
     void startLevel(cLevel* level);
     // The menu arrives (it leaves again at once and starts the next level).
     void showMenu();
+    // A level could not be set up: the window says why, or that no level can be played once
+    // every level of the campaign has failed in a row.
+    void levelFailed(const cLevel& level);
+    // The notice that no level can be played, with the map folders and how to fix it.
+    std::string noLevelNotice() const;
+    // Shows a notice: printed into the console, which opens, and drawn while it is closed.
+    void showNotice(const std::string& text);
+    void clearNotice();
+    // Prints the text into the console on lines of its own, broken at blanks to fit.
+    void consolePrint(const std::string& text);
+    void drawNotice(int width, int height) const;
 
     cTexture m_texture;
     cMeshCont m_meshes;
@@ -96,5 +117,10 @@ private:
     cLevelList m_levels;
     cLevel* m_level = nullptr;  // the level being played or last played; the list owns it
     bool m_perspectiveSaved = false;  // one saved perspective lies beneath the projection's top
+    int m_startLevel = 1;
+    std::string m_userMapFolder;
+    int m_failedInARow = 0;  // levels that failed to set up since the last one that did not
+    std::string m_notice;
+    bool m_consoleOpenedForNotice = false;
     std::function<void()> m_quit;
 };

@@ -9,12 +9,13 @@ namespace {
 
 const char* const kCharacterAse[cMeshCont::kLodCount] = {
     "models/kobb.ASE", "models/kobb_L2.ASE", "models/kobb_L4.ASE", "models/kobb_L8.ASE"};
-const char* const kCharacterBin[cMeshCont::kLodCount] = {"models/kobb.m", "models/kobb_L2.m",
-                                                         "models/kobb_L4.m", "models/kobb_L8.m"};
+// Cache names; cachePath puts them in the cache folder.
+const char* const kCharacterBin[cMeshCont::kLodCount] = {"kobb.m", "kobb_L2.m", "kobb_L4.m",
+                                                         "kobb_L8.m"};
 const char* const kFlameAse = "models/flame.ASE";
-const char* const kFlameBin = "models/flame.m";
+const char* const kFlameBin = "flame.m";
 const char* const kTreesAse = "models/trees.ASE";
-const char* const kTreesBin = "models/trees.m";
+const char* const kTreesBin = "trees.m";
 
 constexpr int kBodyParts = 8;
 // Record order of a character file, with each part's node name and log label.
@@ -120,7 +121,8 @@ bool cMeshCont::load()
     for (int l = 0; l < kLodCount; ++l) {
         cMesh* parts[kBodyParts];
         bodyParts(l, parts);
-        const int read = readRecords(kCharacterBin[l], parts, kPartNode, kBodyParts);
+        const int read =
+            readRecords(cachePath(kCharacterBin[l]).c_str(), parts, kPartNode, kBodyParts);
         if (read >= 0) {
             printResult(read == kBodyParts);
             if (read == kBodyParts)
@@ -137,7 +139,7 @@ bool cMeshCont::load()
     {
         cMesh* flame[1] = {&m_flame};
         const char* const node[1] = {kFlameNode};
-        const int read = readRecords(kFlameBin, flame, node, 1);
+        const int read = readRecords(cachePath(kFlameBin).c_str(), flame, node, 1);
         if (read >= 0)
             printResult(read == 1);
         if (read != 1) {
@@ -152,7 +154,7 @@ bool cMeshCont::load()
     {
         cMesh* trees[kTreeMeshes];
         treeMeshes(trees);
-        const int read = readRecords(kTreesBin, trees, kTreeNode, kTreeMeshes);
+        const int read = readRecords(cachePath(kTreesBin).c_str(), trees, kTreeNode, kTreeMeshes);
         if (read >= 0)
             printResult(read == kTreeMeshes);
         if (read < kTreeMeshes) {
@@ -176,10 +178,11 @@ void cMeshCont::writeCaches()
         cMesh* parts[kBodyParts];
         bodyParts(l, parts);
         if (anyEmpty(parts, kBodyParts)) {
-            printNotWritten(kCharacterBin[l]);
+            printNotWritten(cachePath(kCharacterBin[l]).c_str());
             continue;
         }
-        std::ofstream out(kCharacterBin[l], std::ios::out | std::ios::binary | std::ios::trunc);
+        std::ofstream out(cachePath(kCharacterBin[l]),
+                          std::ios::out | std::ios::binary | std::ios::trunc);
         if (!out.is_open())
             break;  // the models folder is not writable: the other levels would fail too
         for (cMesh* part : parts)
@@ -187,21 +190,27 @@ void cMeshCont::writeCaches()
     }
 
     if (m_flame.m_faceCount > 0)
-        m_flame.saveToFile(kFlameBin);
+        m_flame.saveToFile(cachePath(kFlameBin).c_str());
     else
-        printNotWritten(kFlameBin);
+        printNotWritten(cachePath(kFlameBin).c_str());
 
     cMesh* trees[kTreeMeshes];
     treeMeshes(trees);
     if (anyEmpty(trees, kTreeMeshes)) {
-        printNotWritten(kTreesBin);
+        printNotWritten(cachePath(kTreesBin).c_str());
         return;
     }
-    std::ofstream out(kTreesBin, std::ios::out | std::ios::binary | std::ios::trunc);
+    std::ofstream out(cachePath(kTreesBin), std::ios::out | std::ios::binary | std::ios::trunc);
     if (!out.is_open())
         return;
     for (cMesh* tree : trees)
         tree->saveToBinFile(out);
+}
+
+std::string cMeshCont::cachePath(const char* cacheName) const
+{
+    // Without a cache folder the path is empty: it neither opens for reading nor for writing.
+    return m_cacheFolder.empty() ? std::string() : m_cacheFolder + "/" + cacheName;
 }
 
 void cMeshCont::bodyParts(int lod, cMesh* parts[8])

@@ -1,6 +1,8 @@
 // cMeshCont.h -- every mesh of the game: body parts in four levels of detail, the flame, the trees
 #pragma once
 
+#include <string>
+
 #include "assets/cMesh.h"
 
 class cMeshCont {
@@ -20,6 +22,9 @@ public:
 
     // Reads the ".m" caches or imports the ASE files, then rewrites the caches. Always true.
     bool load();
+    // The folder the ".m" caches are read from and written to: "models", beside the ASE files,
+    // unless an installed game sets its own. Empty: no caches are read or written.
+    void setCacheFolder(const std::string& folder) { m_cacheFolder = folder; }
 
     cMesh m_head[kLodCount];
     cMesh m_leftHand[kLodCount];
@@ -34,6 +39,8 @@ public:
     const char* m_aseFile[kLodCount] = {};
 
 private:
+    // The path of a cache file from its name ("kobb.m"); the one place cache paths are made.
+    std::string cachePath(const char* cacheName) const;
     // Rewrites every ".m" file whose meshes all loaded.
     void writeCaches();
     // Every mesh into its display list, so drawing sends no vertex arrays.
@@ -42,4 +49,6 @@ private:
     void bodyParts(int lod, cMesh* parts[8]);
     // Tree1Stem, Tree1Top, Tree2Stem, … in record order.
     void treeMeshes(cMesh* meshes[6]);
+
+    std::string m_cacheFolder = "models";
 };

@@ -48,18 +48,23 @@ bool cSoundCont::load()
     for (int s = 0; s < kSounds; ++s) {
         m_soundFile[s] = kSoundFiles[s];
         m_nextInstance[s] = 0;
-        std::fprintf(stderr, "Loading sound \"%s\" .. ", m_soundFile[s]);
         int failure = kSoundOk;
         for (int i = 0; i < kCopies; ++i) {
             const int result = send("open %s alias snd%di%d", m_soundFile[s], s, i);
             if (failure == kSoundOk)
                 failure = result;
         }
+        // Without an audio device no sound can open: one line says so, not one per sound.
+        if (failure == kSoundNoDevice && soundAliasCount() == 0) {
+            std::fprintf(stderr, "cSoundCont: no audio device (%s); the game plays without sound\n",
+                         soundDeviceError());
+            return true;
+        }
+        std::fprintf(stderr, "Loading sound \"%s\" .. ", m_soundFile[s]);
         if (failure == kSoundOk)
             std::fputs("OK\n", stderr);
         else
             std::fprintf(stderr, "FAILED\n       (%s)\n", soundCommandError(failure));
-        std::fflush(stderr);
     }
     m_loaded = true;
     return true;

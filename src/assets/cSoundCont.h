@@ -14,7 +14,8 @@ public:
     cSoundCont& operator=(const cSoundCont&) = delete;
 
     // Opens every sound three times, logging one line per sound. Does nothing while switched off.
-    // Always true: a sound that fails to open is logged and its plays fail silently.
+    // Always true: a sound that fails to open is logged and its plays fail silently; without an
+    // audio device one line says so and no sound is opened.
     bool load();
     // Plays the next copy of sound s (0 ... 7) from its start, without waiting for it.
     void play(int s);

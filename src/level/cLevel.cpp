@@ -47,20 +47,25 @@ void cLevel::setContext(cTexture* textures, cSoundCont* sounds, cMeshCont* meshe
 bool cLevel::loadMap(cImage& map)
 {
     if (!map.loadBmp(m_path.c_str())) {
-        std::fprintf(stderr, "cLevel: cannot read map \"%s\": %s\n", m_path.c_str(),
-                     map.getError().c_str());
+        const std::string reason = map.getError();
         map.clear();
-        return false;
+        return setUpFailed("cLevel: cannot read map \"" + m_path + "\": " + reason);
     }
     m_terrain.setSetup(&m_setup);
     m_terrain.setMeshes(m_meshes);
     if (!m_terrain.generate(map)) {
-        std::fprintf(stderr, "cLevel: cannot build the terrain of map \"%s\": %s\n",
-                     m_path.c_str(), m_terrain.getError().c_str());
         map.clear();
-        return false;
+        return setUpFailed("cLevel: cannot build the terrain of map \"" + m_path +
+                           "\": " + m_terrain.getError());
     }
     return true;
+}
+
+bool cLevel::setUpFailed(const std::string& line)
+{
+    m_setUpError = line;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return false;
 }
 
 void cLevel::deleteUnits()
@@ -104,6 +109,7 @@ bool cLevel::setUp()
     m_god = true;
     tidy();
     m_camera.reset();
+    m_setUpError.clear();
 
     const float lightPos[4] = {75.0f, 75.0f, 0.0f, 1.0f};
     for (int i = 0; i < 4; ++i) {
@@ -124,9 +130,8 @@ bool cLevel::setUp()
     const int w = map.getWidth();
     const int h = map.getHeight();
     if (!m_grid.resize(w, h)) {
-        std::fprintf(stderr, "cLevel: cannot set up map \"%s\": out of memory for %d x %d cells\n",
-                     m_path.c_str(), w, h);
-        return false;
+        return setUpFailed("cLevel: cannot set up map \"" + m_path + "\": out of memory for " +
+                           std::to_string(w) + " x " + std::to_string(h) + " cells");
     }
     m_lightRadius = std::sqrt(static_cast<float>(w) * w + static_cast<float>(h) * h) / 2.0f;
     m_setup.snapshotMap();

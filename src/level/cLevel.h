@@ -72,6 +72,8 @@ public:
     // Reads the level file into map and generates the terrain from it (part of setUp). On
     // failure one line on standard error names the file and the reason.
     bool loadMap(cImage& map);
+    // The line the last failed set-up logged; empty after a set-up that succeeded.
+    const std::string& getSetUpError() const { return m_setUpError; }
 
     // Input, called by the game only while this level is the running mode. Keys arrive
     // lower-cased; button masks are 1 left, 2 middle, 4 right.
@@ -124,6 +126,8 @@ private:
     // Set-up steps.
     void buildFont();
     void freeFont();
+    // Logs the line of a failed set-up on standard error and keeps it; returns false.
+    bool setUpFailed(const std::string& line);
     void addEnemyAt(float x, float y);
     void deleteUnits();
     // Input steps.
@@ -161,6 +165,7 @@ private:
     float m_viewCorners[4][2] = {};  // ground points under the window's corners
     int m_number;
     std::string m_path;
+    std::string m_setUpError;
     cTerrain m_terrain;
     bool m_god = true;
     cCamera m_camera;

@@ -16,6 +16,11 @@ cLevelList::~cLevelList()
 bool cLevelList::scanFolder(const std::string& folder)
 {
     freeAll();
+    return appendFolder(folder);
+}
+
+bool cLevelList::appendFolder(const std::string& folder)
+{
     std::vector<std::string> entries;
     if (!listFolder(folder, entries))
         return false;
@@ -25,20 +30,34 @@ bool cLevelList::scanFolder(const std::string& folder)
         if (e[0] != '.')
             names.push_back(std::move(e));
     }
-    const int count = static_cast<int>(names.size());
-    m_list.reset(new (std::nothrow) std::unique_ptr<cLevel>[static_cast<size_t>(count)]);
-    if (!m_list)
-        return false;
-    m_count = count;
-    for (int k = 0; k < count; ++k) {
-        m_list[k].reset(new (std::nothrow) cLevel(k + 1));
-        if (!m_list[k]) {
-            freeAll();
+    // The new levels are made first, so that a failure leaves the list as it was.
+    std::vector<std::unique_ptr<cLevel>> added;
+    for (size_t k = 0; k < names.size(); ++k) {
+        added.emplace_back(new (std::nothrow) cLevel(m_count + static_cast<int>(k) + 1));
+        if (!added.back())
             return false;
-        }
-        m_list[k]->setFileName(names[k], folder);
+        added.back()->setFileName(names[k], folder);
     }
+    const int count = m_count + static_cast<int>(added.size());
+    std::unique_ptr<std::unique_ptr<cLevel>[]> list(
+        new (std::nothrow) std::unique_ptr<cLevel>[static_cast<size_t>(count)]);
+    if (!list)
+        return false;
+    for (int k = 0; k < m_count; ++k)
+        list[k] = std::move(m_list[k]);
+    for (size_t k = 0; k < added.size(); ++k)
+        list[m_count + static_cast<int>(k)] = std::move(added[k]);
+    m_list = std::move(list);
+    m_count = count;
     m_current = -1;
+    return true;
+}
+
+bool cLevelList::startAt(int number)
+{
+    if (number < 1 || number > m_count)
+        return false;
+    m_current = number - 2;
     return true;
 }
 

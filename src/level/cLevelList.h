@@ -16,6 +16,13 @@ public:
     // Creates one level per folder entry (names beginning with '.' skipped, sub-folders counted),
     // in byte-wise name order. False when the folder cannot be listed.
     bool scanFolder(const std::string& folder = cLevel::kMapFolder);
+    // Adds one level per entry of a second folder after those already listed, in the same way
+    // (the player's own maps of an installed game). False, adding nothing, when the folder
+    // cannot be listed.
+    bool appendFolder(const std::string& folder);
+    // The next nextLevel hands out level number (1 .. count). False, changing nothing, when
+    // there is no such level.
+    bool startAt(int number);
     // The next level, or null after the last one (the list is then rewound).
     cLevel* nextLevel();
     // The next nextLevel starts again at level 1.

@@ -3,6 +3,8 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -41,6 +43,7 @@ struct Device {
 Device* g_device = nullptr;
 bool g_exitHookSet = false;
 SoundCommandObserver g_observer;
+std::string g_deviceError;  // why the audio device last failed to open
 
 std::string lowerCase(const std::string& s)
 {
@@ -96,6 +99,35 @@ void closeDevice()
     quitSdlIfUnused();
 }
 
+// Sends standard error to /dev/null while it lives: the audio back-ends (ALSA above all) print
+// their own lines there when they find no device, in the middle of the game's log lines.
+class QuietStderr {
+public:
+    QuietStderr()
+    {
+        std::fflush(stderr);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        m_saved = null >= 0 ? dup(STDERR_FILENO) : -1;
+        if (m_saved >= 0)
+            dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            close(null);
+    }
+    ~QuietStderr()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int m_saved;
+};
+
 bool openDevice()
 {
     if (g_device)
@@ -105,12 +137,20 @@ bool openDevice()
     // (SDL forgets both settings when it quits, so they are made before every start.)
     SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, SDL_NUM_LOG_PRIORITIES);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        quitSdlIfUnused();
-        return false;
+    bool opened = false;
+    {
+        QuietStderr quiet;
+        opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (opened && Mix_OpenAudio(kMixFrequency, MIX_DEFAULT_FORMAT, kMixOutputChannels,
+                                    kMixChunkSize) != 0) {
+            g_deviceError = SDL_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            opened = false;
+        } else if (!opened) {
+            g_deviceError = SDL_GetError();
+        }
     }
-    if (Mix_OpenAudio(kMixFrequency, MIX_DEFAULT_FORMAT, kMixOutputChannels, kMixChunkSize) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!opened) {
         quitSdlIfUnused();
         return false;
     }
@@ -272,6 +312,11 @@ const char* soundCommandError(int result)
     default:
         return "unknown error";
     }
+}
+
+const char* soundDeviceError()
+{
+    return g_deviceError.c_str();
 }
 
 void setSoundCommandObserver(SoundCommandObserver observer)

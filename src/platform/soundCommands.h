@@ -24,6 +24,9 @@ int sendSoundCommand(const char* command);
 
 // A short text for a result of sendSoundCommand.
 const char* soundCommandError(int result);
+// Why the audio device could not be opened the last time it failed (the audio library's words);
+// empty if it never failed. The audio back-ends' own messages are kept off standard error.
+const char* soundDeviceError();
 
 // Called after every command with the command and its result; empty to stop observing.
 using SoundCommandObserver = std::function<void(const char* command, int result)>;

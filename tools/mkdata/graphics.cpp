@@ -21,10 +21,13 @@ constexpr int kCell = 32;                   // pixels per glyph cell
 constexpr int kGrid = 16;                   // cells per row and column
 constexpr int kFirstCode = 32;              // character in the first cell
 constexpr int kLastCode = 255;              // texts are single bytes
-constexpr int kFontPixels = 31;             // em size
-constexpr int kBaseline = 25;               // from the cell's top
+constexpr int kLargestFontPixels = 31;      // em size tried first
+constexpr int kSmallestFontPixels = 16;
+constexpr int kInkTop = 1;                  // ink stays off the cell's top row
+constexpr int kInkBottom = kCell - 2;       // and off its bottom row
 constexpr int kMaxGlyphWidth = kCell - 2;   // wider glyphs are squeezed to fit
 constexpr int kInkThreshold = 100;          // coverage (0..255) that becomes a white pixel
+constexpr int kFitTries = 40;               // steps of 3 % when shrinking a glyph to fit
 
 // Weapon icons: drawn over the 42 x 30 buttons; the box's count digits cover their right half.
 constexpr int kIconW = 40;
@@ -42,38 +45,85 @@ struct FreeType {
     }
 };
 
-// Renders one character into the cell whose top-left corner is (left, top) of the picture,
-// centred horizontally on its advance and sitting on the common baseline.
-void drawGlyph(FT_Face face, unsigned long code, cImage& img, int left, int top)
+// Renders one character scaled by (sx, sy) about its origin on the baseline, for the glyph slot.
+// False when it has no grey bitmap (a blank or a missing character).
+bool renderScaled(FT_Face face, unsigned long code, float sx, float sy)
+{
+    FT_Matrix scale;
+    scale.xx = static_cast<FT_Fixed>(65536.0f * sx);
+    scale.xy = 0;
+    scale.yx = 0;
+    scale.yy = static_cast<FT_Fixed>(65536.0f * sy);
+    FT_Set_Transform(face, &scale, nullptr);
+    if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0)
+        return false;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    return bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.width > 0 && bm.rows > 0;
+}
+
+// The first and last rows of the rendered glyph that hold ink, counted from the baseline (the row
+// just below it is 0, rows above it are negative). False without ink.
+bool inkRows(const FT_GlyphSlot g, int& first, int& last)
+{
+    first = kCell;
+    last = -kCell;
+    const FT_Bitmap& bm = g->bitmap;
+    for (unsigned row = 0; row < bm.rows; ++row) {
+        for (unsigned col = 0; col < bm.width; ++col) {
+            if (bm.buffer[row * bm.pitch + col] < kInkThreshold)
+                continue;
+            const int y = static_cast<int>(row) - g->bitmap_top;
+            first = std::min(first, y);
+            last = std::max(last, y);
+        }
+    }
+    return first <= last;
+}
+
+// The horizontal squeeze that keeps the character's advance and ink within kMaxGlyphWidth.
+float widthSqueeze(FT_Face face, unsigned long code)
 {
     FT_Set_Transform(face, nullptr, nullptr);
     if (FT_Load_Char(face, code, FT_LOAD_DEFAULT) != 0)
-        return;
+        return 1.0f;
     const float advance = face->glyph->advance.x / 64.0f;
     const float bitmapWidth = face->glyph->metrics.width / 64.0f;
     const float widest = std::max(advance, bitmapWidth);
-    if (widest > kMaxGlyphWidth) {
-        FT_Matrix squeeze;
-        squeeze.xx = static_cast<FT_Fixed>(65536.0f * kMaxGlyphWidth / widest);
-        squeeze.xy = 0;
-        squeeze.yx = 0;
-        squeeze.yy = 0x10000;
-        FT_Set_Transform(face, &squeeze, nullptr);
+    return widest > kMaxGlyphWidth ? kMaxGlyphWidth / widest : 1.0f;
+}
+
+// Renders one character into the cell whose top-left corner is (left, top) of the picture,
+// centred horizontally and sitting on the baseline (a cell row). A glyph too tall for the rows
+// kInkTop .. kInkBottom (an accented capital, a deep descender) is scaled down about the baseline
+// until its ink fits.
+void drawGlyph(FT_Face face, unsigned long code, cImage& img, int left, int top, int baseline)
+{
+    const float squeeze = widthSqueeze(face, code);
+    float scale = 1.0f;
+    int first = 0, last = 0;
+    for (int tries = 0;; ++tries) {
+        if (!renderScaled(face, code, squeeze * scale, scale) ||
+            !inkRows(face->glyph, first, last))
+            return;
+        const bool fits = baseline + first >= kInkTop && baseline + last <= kInkBottom;
+        if (fits)
+            break;
+        if (tries == kFitTries) {
+            std::fprintf(stderr, "kobbs_mkdata: character %lu does not fit its font cell\n", code);
+            return;
+        }
+        scale *= 0.97f;
     }
-    if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0)
-        return;
     const FT_GlyphSlot g = face->glyph;
     const FT_Bitmap& bm = g->bitmap;
-    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0)
-        return;
     const int gx = left + (kCell - static_cast<int>(bm.width)) / 2;
-    const int gy = top + kBaseline - g->bitmap_top;
+    const int gy = top + baseline - g->bitmap_top;
     const int h = img.getHeight();
     for (unsigned row = 0; row < bm.rows; ++row) {
         for (unsigned col = 0; col < bm.width; ++col) {
             const int px = gx + static_cast<int>(col);
             const int py = gy + static_cast<int>(row);
-            // Stay inside the glyph's own cell; a stray descender must not touch a neighbour.
+            // Stay inside the glyph's own cell; a stray pixel must not touch a neighbour.
             if (px < left || px >= left + kCell || py < top || py >= top + kCell)
                 continue;
             const unsigned char cover = bm.buffer[row * bm.pitch + col];
@@ -81,6 +131,33 @@ void drawGlyph(FT_Face face, unsigned long code, cImage& img, int left, int top)
                 img.setPixel(px, h - 1 - py, 255, 255, 255, 255);
         }
     }
+}
+
+// The largest em size at which every printable ASCII character fits the ink rows at full size,
+// and the baseline that centres them there. Latin-1 letters taller than that are shrunk one by
+// one (drawGlyph), so plain text keeps its size.
+bool chooseFontSize(FT_Face face, int& pixels, int& baseline)
+{
+    for (pixels = kLargestFontPixels; pixels >= kSmallestFontPixels; --pixels) {
+        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0)
+            return false;
+        int above = 0;  // rows of ink above the baseline
+        int below = 0;  // rows of ink from the baseline down
+        for (unsigned long code = 33; code < 127; ++code) {
+            int first = 0, last = 0;
+            if (renderScaled(face, code, widthSqueeze(face, code), 1.0f) &&
+                inkRows(face->glyph, first, last)) {
+                above = std::max(above, -first);
+                below = std::max(below, last + 1);
+            }
+        }
+        const int room = kInkBottom - kInkTop + 1;
+        if (above + below <= room) {
+            baseline = kInkTop + above + (room - above - below) / 2;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool makeFont(const std::string& path)
@@ -97,8 +174,10 @@ bool makeFont(const std::string& path)
                      kFontFile);
         return false;
     }
-    if (FT_Set_Pixel_Sizes(ft.face, 0, kFontPixels) != 0) {
-        std::fprintf(stderr, "kobbs_mkdata: cannot size the font %s\n", kFontFile);
+    int pixels = 0;
+    int baseline = 0;
+    if (!chooseFontSize(ft.face, pixels, baseline)) {
+        std::fprintf(stderr, "kobbs_mkdata: cannot size the font %s to its cells\n", kFontFile);
         return false;
     }
     cImage img(kCell * kGrid, kCell * kGrid);
@@ -107,7 +186,7 @@ bool makeFont(const std::string& path)
             continue;  // control codes and the no-break space stay empty
         const int cell = code - kFirstCode;
         drawGlyph(ft.face, static_cast<unsigned long>(code), img, (cell % kGrid) * kCell,
-                  (cell / kGrid) * kCell);
+                  (cell / kGrid) * kCell, baseline);
     }
     return saveImage(img, path);
 }

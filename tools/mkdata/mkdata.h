@@ -11,3 +11,11 @@ bool makeModels(const std::string& outDir);
 bool makeSounds(const std::string& outDir);
 // Levels are made from the text grids in dataDir/levels.
 bool makeMaps(const std::string& dataDir, const std::string& outDir);
+// The desktop icon, graphics/kobbs.png.
+bool makeIcon(const std::string& outDir);
+
+// Lists every generated file of outDir with its size and hash in outDir/.data-manifest.
+bool writeManifest(const std::string& outDir);
+// True when every file of the manifest is there as it was made; otherwise false, with what is
+// wrong (the first file missing or changed, or the manifest itself) in problem.
+bool checkManifest(const std::string& outDir, std::string& problem);
