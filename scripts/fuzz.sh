@@ -108,11 +108,12 @@ for n in "${names[@]}"; do
       echo "   $a: REPRODUCES (see $a.replay.log)" >&2
     fi
   done
-  # Minimise everything into a fresh saved corpus.
+  # Minimise everything into a fresh saved corpus: the smallest inputs that keep every edge
+  # covered (hit counts are left out, so the saved corpus stays small).
   merged=$build/merged/$n
   rm -rf "$merged"
   mkdir -p "$merged"
-  "${run[@]}" "$build/fuzz/fuzz_$n" -merge=1 -timeout=5 -max_len="$(max_len "$n")" \
+  "${run[@]}" "$build/fuzz/fuzz_$n" -merge=1 -use_counters=0 -timeout=5 -max_len="$(max_len "$n")" \
     -close_fd_mask=3 "$merged" "$saved" "$work" >"$build/merge-$n.log" 2>&1
   rm -rf "$saved"
   mv "$merged" "$saved"

@@ -2,7 +2,10 @@
 // grenades and rockets, every level key, the console and its commands, level changes, restarts
 // and window resizes. Seeded, so a failure replays; reports the memory as it goes.
 // Usage: kobbs_soak [--seed N] [--minutes M] [--max-growth-mb MB] [--game DIR]
+// --max-growth-mb fails the run when the largest live heap of its second half exceeds that of
+// its first half by more than MB (by then every level has been played).
 #include <GL/freeglut.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +36,7 @@ constexpr unsigned char kEscape = 27;
 struct Options {
     uint32_t seed = 0;
     double minutes = 30.0;
-    long maxGrowthMb = -1;  // peak growth allowed after the first report mark; -1: not checked
+    long maxGrowthMb = -1;  // live-heap growth allowed in the second half; -1: not checked
     std::string gameDir = KOBBS_GAME_DIR;
 };
 
@@ -52,6 +55,17 @@ void memory(long& rssKb, long& peakKb)
             peakKb = std::atol(line + 6);
     }
     std::fclose(f);
+}
+
+// Bytes the program holds on its heap now. Under AddressSanitizer its own count, which leaves out
+// the freed blocks it keeps in quarantine (those make the resident size swing); otherwise malloc's.
+extern "C" __attribute__((weak)) size_t __sanitizer_get_current_allocated_bytes();
+
+long liveHeapKb()
+{
+    if (__sanitizer_get_current_allocated_bytes)
+        return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+    return static_cast<long>(mallinfo2().uordblks / 1024);
 }
 
 int chainLength(const cEnemy* e)
@@ -90,6 +104,8 @@ public:
 private:
     int roll(int n) { return static_cast<int>(m_rng() % static_cast<uint32_t>(n)); }
     bool chance(int perMille) { return roll(1000) < perMille; }
+    // True once in n frames on average.
+    bool oneIn(int n) { return roll(n) == 0; }
 
     void key(unsigned char k)
     {
@@ -220,16 +236,22 @@ private:
         }
         if (state == cLevel::kPaused && chance(20))
             key('p');
-        if (chance(1))
+        if (oneIn(6000))
             key(kEscape);
-        if (chance(1)) {
+        if (oneIn(6000)) {
             buttons(2);  // the middle button: back to the menu, which starts the next level
             buttons(0);
         }
-        // Now and then the player clears the level, so the campaign moves on.
-        if (chance(2)) {
+        // Now and then the player clears the level, so the campaign moves on, or gives the
+        // enemies the upper hand without god mode, so the level is lost and restarted.
+        if (oneIn(3000)) {
             for (int i = 0; i < 4; ++i)
                 key('k');
+        }
+        if (oneIn(3000)) {
+            type("god 0");
+            for (int i = 0; i < 20 && chainLength(level->getEnemies()) < kMaxEnemies; ++i)
+                key('q');
         }
     }
 
@@ -290,30 +312,30 @@ int main(int argc, char** argv)
 
     cRandomPlayer player(*game, options.seed);
     const long total = static_cast<long>(options.minutes * 60000.0);
-    long peakAtFive = -1;
+    // The largest live heap of each half of the run: a leak makes the second half's larger.
+    long firstHalfKb = 0, secondHalfKb = 0;
     for (long t = 0; t < total; t += kStepMs) {
         player.frame();
         const long now = t + kStepMs;
+        const long heap = liveHeapKb();
+        long& half = 2 * now <= total ? firstHalfKb : secondHalfKb;
+        if (heap > half)
+            half = heap;
         if (now % kReportEveryMs < kStepMs || now >= total) {
             long rss = 0, peak = 0;
             memory(rss, peak);
-            std::printf("soak: %6.2f min of game time: RSS %ld MB, peak %ld MB; %ld levels "
-                        "started, %ld restarts, %ld console lines\n",
-                        now / 60000.0, rss / 1024, peak / 1024, player.levelsStarted(),
-                        player.restarts(), player.commands());
+            std::printf("soak: %6.2f min of game time: RSS %ld MB, peak RSS %ld MB, live heap "
+                        "%ld MB; %ld levels started, %ld restarts, %ld console lines\n",
+                        now / 60000.0, rss / 1024, peak / 1024, heap / 1024,
+                        player.levelsStarted(), player.restarts(), player.commands());
             std::fflush(stdout);
-            if (peakAtFive < 0 && now >= 5 * 60000)
-                peakAtFive = peak;
         }
     }
-
-    long rss = 0, peak = 0;
-    memory(rss, peak);
     kfuzz::stopGame();
-    if (options.maxGrowthMb >= 0 && peakAtFive >= 0 &&
-        (peak - peakAtFive) / 1024 > options.maxGrowthMb) {
-        std::printf("soak: FAILED: the peak grew from %ld MB at 5 minutes to %ld MB\n",
-                    peakAtFive / 1024, peak / 1024);
+    std::printf("soak: largest live heap %ld MB in the first half, %ld MB in the second\n",
+                firstHalfKb / 1024, secondHalfKb / 1024);
+    if (options.maxGrowthMb >= 0 && (secondHalfKb - firstHalfKb) / 1024 > options.maxGrowthMb) {
+        std::printf("soak: FAILED: the live heap grew by more than %ld MB\n", options.maxGrowthMb);
         return 1;
     }
     std::printf("soak: done, seed %u\n", options.seed);
