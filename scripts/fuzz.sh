@@ -98,11 +98,20 @@ for n in "${names[@]}"; do
     echo "   finding (exit $status) after $(($(date +%s) - start)) s; going on" >&2
   done
   echo "   executions: $execs"
-  # Each finding again on its own: a timeout under a loaded machine may not be one.
+  # Each finding again on its own. Crashes must crash again. A timeout is timed in CPU seconds
+  # over three runs after a warm-up input (the first input of a process builds fonts and glyph
+  # sheets), since the wall clock of a loaded machine says little.
+  warm=$(find "$seeds" -type f | sort | head -n 1)
+  cpu() { /usr/bin/time -f "%U %S" "${run[@]}" "$build/fuzz/fuzz_$n" -timeout=0 \
+            -detect_leaks=0 "$@" 2>&1 >/dev/null | tail -n 1 | awk '{print $1 + $2}'; }
   for a in "$artifacts"/*; do
     [[ -f "$a" && "$a" != *.log ]] || continue
-    if "${run[@]}" "$build/fuzz/fuzz_$n" -timeout=1 -malloc_limit_mb=1024 -rss_limit_mb=2048 \
-         -detect_leaks="$(leak_check "$n")" "$a" >"$a.replay.log" 2>&1; then
+    if [[ $(basename "$a") == timeout-* ]]; then
+      base=$(cpu "$warm")
+      three=$(cpu "$warm" "$a" "$a" "$a")
+      echo "   $a: $(awk -v a="$three" -v b="$base" 'BEGIN { printf "%.2f", (a - b) / 3 }') s of CPU per run"
+    elif "${run[@]}" "$build/fuzz/fuzz_$n" -timeout=1 -malloc_limit_mb=1024 -rss_limit_mb=2048 \
+           -detect_leaks="$(leak_check "$n")" "$a" >"$a.replay.log" 2>&1; then
       echo "   $a: does not reproduce on its own"
     else
       echo "   $a: REPRODUCES (see $a.replay.log)" >&2
