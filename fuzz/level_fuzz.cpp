@@ -2,7 +2,9 @@
 // file of a game folder, started through the game object as the menu starts a level (terrain,
 // enemies, squad, camera, font), then a few frames of play and drawing
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/cGame.h"
 #include "level/cLevel.h"

@@ -13,7 +13,6 @@
 #include <ctime>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "app/cGame.h"
 #include "frontend/cConsole.h"
