@@ -56,9 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         require(terrain.getWidth() >= 1 && terrain.getHeight() >= 1);
         require(level->getSquad() != nullptr);
     }
-    // Frames as the game runs them: the title, then play with its drawing.
+    // Frames as the game runs them: the title (its texts start play), then play, then a whole
+    // frame drawn.
     g_game->update(kStep);
-    g_game->display();
+    if (level->getState() == cLevel::kTitle)
+        level->drawTexts(kWindowW, kWindowH);
     g_game->update(kStep);
     g_game->update(kStep);
     g_game->display();
