@@ -74,6 +74,10 @@ for n in "${names[@]}"; do
   mkdir -p "$work" "$saved" "$artifacts"
   log=$build/fuzz-$n.log
   : >"$log"
+  # The harnesses' private folders: one that stops at a finding cannot remove its own.
+  export TMPDIR=$build/tmp/$n
+  rm -rf "$TMPDIR"
+  mkdir -p "$TMPDIR"
   echo "== $n: $seconds s (log $log)"
   # A hang is an input over 1 s; an allocation over 1 GB is a finding too. The game's logging is
   # closed off (-close_fd_mask=3); libFuzzer and the sanitizers still report. libFuzzer stops at a
@@ -127,4 +131,5 @@ for n in "${names[@]}"; do
   rm -rf "$saved"
   mv "$merged" "$saved"
   echo "   corpus: $(ls "$saved" | wc -l) files, $(du -sk "$saved" | cut -f1) KB"
+  rm -rf "$TMPDIR"
 done
