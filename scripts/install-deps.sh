@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing and testing Kobbs need.
-# Usage: scripts/install-deps.sh [--tests]   (only missing packages are installed)
+# Usage: scripts/install-deps.sh [--tests|--fuzz]   (only missing packages are installed)
 set -euo pipefail
 
 packages=(g++ cmake pkg-config make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev
           libgl1-mesa-dri libsdl2-mixer-dev libfreetype-dev fonts-dejavu-core libpng-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev xvfb xauth xdotool libx11-dev desktop-file-utils appstream)
+elif [[ "${1:-}" == "--fuzz" ]]; then
+  # clang with libFuzzer and the sanitizer runtimes (scripts/fuzz.sh).
+  packages+=(clang libclang-rt-dev xvfb xauth)
 fi
 
 missing=()

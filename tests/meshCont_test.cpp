@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,6 +177,15 @@ protected:
             EXPECT_FLOAT_EQ(sizeOf(*m), kTreeSize * 0.01f) << m->m_name;
     }
 
+    // Sets file's modification time to that of reference plus offset.
+    static void setAge(const char* file, const char* reference,
+                       std::filesystem::file_time_type::duration offset)
+    {
+        std::filesystem::last_write_time(file,
+                                          std::filesystem::last_write_time(reference) + offset);
+    }
+    static constexpr std::chrono::seconds kHour{3600};
+
     std::vector<std::vector<unsigned char>> caches()
     {
         std::vector<std::vector<unsigned char>> files;
@@ -271,6 +281,7 @@ TEST_F(MeshContFiles, TreesCacheEndingAfterTheFirstTree)
     for (size_t at; (at = ase.find("Tree1")) != std::string::npos;)
         ase.replace(at, 5, "Gone1");
     testutil::writeTextFile("models/trees.ASE", ase);
+    setAge("models/trees.ASE", "models/trees.m", -kHour);
 
     cMeshCont c;
     std::string expected;
@@ -463,6 +474,71 @@ TEST_F(MeshContFiles, ACacheFolderTakesEveryCacheAndNoneGoesBesideTheModels)
     expectAllLoaded(none);
     for (const char* name : names)
         EXPECT_FALSE(testutil::fileExists(std::string("models/") + name)) << name;
+}
+
+// A cache is trusted only when it is not older than its ASE file: a model edited after the cache
+// was written is imported again, logged like a failed cache, and cached anew.
+TEST_F(MeshContFiles, CacheOlderThanItsAseFileIsImportedAgain)
+{
+    {
+        cMeshCont first;
+        load(first);
+    }
+    // A new level 2 model and a new flame, both written after their caches.
+    const std::vector<std::string> parts(std::begin(kPartNodes), std::end(kPartNodes));
+    constexpr float kNewSize = 555.0f;
+    testutil::writeTextFile(kLodAse[1], aseFile(parts, kNewSize));
+    testutil::writeTextFile("models/flame.ASE", aseFile({"KobbFlame"}, kNewSize));
+    setAge(kLodBin[1], kLodAse[1], -std::chrono::seconds(1));
+    // Older by a small step is older still.
+    setAge("models/flame.m", "models/flame.ASE", -std::chrono::microseconds(1));
+    // The same time, or an older ASE file, leaves the cache trusted.
+    setAge(kLodAse[2], kLodBin[2], std::chrono::seconds(0));
+    setAge(kLodAse[3], kLodBin[3], -kHour);
+
+    const auto stale = [](const std::string& cache, const std::string& ase) {
+        return "cMeshCont: \"" + cache + "\" is older than \"" + ase + "\"\n";
+    };
+    cMeshCont c;
+    const std::string expected =
+        cacheLine("models/kobb.m") +
+        cacheLine("models/kobb_L2.m", false, stale("models/kobb_L2.m", "models/kobb_L2.ASE")) +
+        aseLines("models/kobb_L2.ASE", kParts) + cacheLine("models/kobb_L4.m") +
+        cacheLine("models/kobb_L8.m") +
+        cacheLine("models/flame.m", false, stale("models/flame.m", "models/flame.ASE")) +
+        aseLines("models/flame.ASE", {"KobbFlame"}) + cacheLine("models/trees.m");
+    EXPECT_EQ(load(c), expected);
+    for (cMesh* m : partsOf(c, 1))
+        EXPECT_FLOAT_EQ(sizeOf(*m), kNewSize * 0.01f) << m->m_name;
+    EXPECT_FLOAT_EQ(sizeOf(c.m_flame), kNewSize * 0.01f);
+    EXPECT_FLOAT_EQ(sizeOf(c.m_head[3]), lodSize(3) * 0.01f);
+
+    // The rewritten caches hold the new models and are trusted at the next start.
+    cMeshCont again;
+    EXPECT_EQ(load(again), secondStartLog());
+    EXPECT_FLOAT_EQ(sizeOf(again.m_head[1]), kNewSize * 0.01f);
+    EXPECT_FLOAT_EQ(sizeOf(again.m_flame), kNewSize * 0.01f);
+}
+
+// A stale trees cache is not read at all, not even the trees before a broken record.
+TEST_F(MeshContFiles, StaleTreesCacheImportsEveryTree)
+{
+    {
+        cMeshCont first;
+        load(first);
+    }
+    testutil::writeTextFile("models/trees.ASE", aseFile(kTrees, 333.0f));
+    setAge("models/trees.m", "models/trees.ASE", -std::chrono::seconds(2));
+    cMeshCont c;
+    const std::string log = load(c);
+    EXPECT_NE(log.find(cacheLine("models/trees.m", false,
+                                 "cMeshCont: \"models/trees.m\" is older than "
+                                 "\"models/trees.ASE\"\n") +
+                       aseLines("models/trees.ASE", kTrees)),
+              std::string::npos)
+        << log;
+    for (cMesh* m : treesOf(c))
+        EXPECT_FLOAT_EQ(sizeOf(*m), 3.33f) << m->m_name;
 }
 
 TEST_F(MeshContFiles, NothingThereLeavesEveryMeshEmptyAndGoesOn)

@@ -2,6 +2,7 @@
 #include "assets/cMeshCont.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -48,16 +49,35 @@ void importMesh(cMesh& mesh, const char* aseFile, const char* node, const char* 
     printResult(mesh.loadFromAse(aseFile, 0, node));
 }
 
+// A cache written before its ASE file last changed holds the old model. Without the ASE file, or
+// when a time cannot be read, the cache is all there is and is trusted.
+bool cacheIsCurrent(const char* cacheFile, const char* aseFile)
+{
+    std::error_code error;
+    const auto aseTime = std::filesystem::last_write_time(aseFile, error);
+    if (error)
+        return true;
+    const auto cacheTime = std::filesystem::last_write_time(cacheFile, error);
+    return error || cacheTime >= aseTime;
+}
+
 // Opens a cache and, when it opens, prints its header and reads records into meshes[0 … count-1]
 // in order, each of which must carry the name of its node: a record of another name means one
-// went missing, and the records after it would all be read shifted. Returns how many were read
-// whole before the first failure, or -1 when the file does not open.
-int readRecords(const char* fileName, cMesh* const* meshes, const char* const* nodes, int count)
+// went missing, and the records after it would all be read shifted. A cache older than its ASE
+// file reads nothing. Returns how many were read whole before the first failure, or -1 when the
+// file does not open.
+int readRecords(const char* fileName, const char* aseFile, cMesh* const* meshes,
+                const char* const* nodes, int count)
 {
     std::ifstream in(fileName, std::ios::in | std::ios::binary);
     if (!in.is_open())
         return -1;
     printHeader(fileName);
+    if (!cacheIsCurrent(fileName, aseFile)) {
+        std::cerr << "cMeshCont: \"" << fileName << "\" is older than \"" << aseFile << "\""
+                  << std::endl;
+        return 0;
+    }
     int read = 0;
     for (; read < count && meshes[read]->loadFromBinFile(in); ++read) {
         cMesh& mesh = *meshes[read];
@@ -121,8 +141,8 @@ bool cMeshCont::load()
     for (int l = 0; l < kLodCount; ++l) {
         cMesh* parts[kBodyParts];
         bodyParts(l, parts);
-        const int read =
-            readRecords(cachePath(kCharacterBin[l]).c_str(), parts, kPartNode, kBodyParts);
+        const int read = readRecords(cachePath(kCharacterBin[l]).c_str(), m_aseFile[l], parts,
+                                     kPartNode, kBodyParts);
         if (read >= 0) {
             printResult(read == kBodyParts);
             if (read == kBodyParts)
@@ -139,7 +159,7 @@ bool cMeshCont::load()
     {
         cMesh* flame[1] = {&m_flame};
         const char* const node[1] = {kFlameNode};
-        const int read = readRecords(cachePath(kFlameBin).c_str(), flame, node, 1);
+        const int read = readRecords(cachePath(kFlameBin).c_str(), kFlameAse, flame, node, 1);
         if (read >= 0)
             printResult(read == 1);
         if (read != 1) {
@@ -154,7 +174,8 @@ bool cMeshCont::load()
     {
         cMesh* trees[kTreeMeshes];
         treeMeshes(trees);
-        const int read = readRecords(cachePath(kTreesBin).c_str(), trees, kTreeNode, kTreeMeshes);
+        const int read =
+            readRecords(cachePath(kTreesBin).c_str(), kTreesAse, trees, kTreeNode, kTreeMeshes);
         if (read >= 0)
             printResult(read == kTreeMeshes);
         if (read < kTreeMeshes) {

@@ -1,0 +1,36 @@
+// mkMeshSeeds.cpp -- writes ".m" seed files for the record harness: every geometry object of each
+// ASE file given, imported and written as one file of records, as the game's caches are
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "assets/cMesh.h"
+
+namespace {
+
+constexpr int kMaxObjects = 16;
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s OUT-FOLDER FILE.ASE...\n", argv[0]);
+        return 1;
+    }
+    int written = 0;
+    for (int i = 2; i < argc; ++i) {
+        const std::string name = std::filesystem::path(argv[i]).stem().string();
+        std::ofstream out(std::string(argv[1]) + "/" + name + ".m", std::ios::binary);
+        for (int object = 0; object < kMaxObjects; ++object) {
+            cMesh mesh;
+            if (!mesh.loadFromAse(argv[i], static_cast<int8_t>(object), nullptr))
+                break;
+            if (mesh.saveToBinFile(out))
+                ++written;
+        }
+    }
+    std::printf("%d records written\n", written);
+    return 0;
+}
