@@ -1,11 +1,10 @@
 // icon.cpp -- generator for the desktop icon: a soldier's round head in his helmet, as a PNG
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "../pngShot.h"
 #include "mkdata.h"
 #include "paint.h"
 
@@ -60,7 +59,7 @@ cCanvas makeIcon()
 }
 
 // Writes the canvas as an 8-bit RGBA PNG: the painted colour, and the coverage as alpha.
-bool writePng(const cCanvas& canvas, const std::string& path)
+bool writeIconPng(const cCanvas& canvas, const std::string& path)
 {
     const int w = canvas.width();
     const int h = canvas.height();
@@ -77,36 +76,12 @@ bool writePng(const cCanvas& canvas, const std::string& path)
             }
         }
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "kobbs_mkdata: cannot write %s\n", path.c_str());
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        std::fprintf(stderr, "kobbs_mkdata: cannot encode %s\n", path.c_str());
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < h; ++y)
-        png_write_row(png, &rows[static_cast<size_t>(y) * w * 4]);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    const bool ok = std::fclose(file) == 0;
-    if (!ok)
-        std::fprintf(stderr, "kobbs_mkdata: cannot write %s\n", path.c_str());
-    return ok;
+    return ::writePng(path, w, h, 4, rows.data(), false, "kobbs_mkdata");
 }
 
 }  // namespace
 
 bool makeIcon(const std::string& outDir)
 {
-    return writePng(makeIcon(), outDir + "/graphics/kobbs.png");
+    return writeIconPng(makeIcon(), outDir + "/graphics/kobbs.png");
 }
