@@ -48,6 +48,7 @@ struct LevelResult {
     int endGrenades = 0;
     int endRockets = 0;
     int survivors = 0;
+    float health = 0.0f;  // the squad's, summed
 };
 
 // Plays like a person who sees the screen: every order goes through the pointer and the keys.
@@ -368,9 +369,13 @@ protected:
             if (level->getState() == cLevel::kRunning)
                 result.gameTime += kStep;
             int survivors = 0;
-            for (cSoldier* s = level->getSquad(); s; s = s->getNext())
+            float health = 0.0f;
+            for (cSoldier* s = level->getSquad(); s; s = s->getNext()) {
                 ++survivors;
+                health += s->getHealth();
+            }
             result.survivors = survivors;
+            result.health = health;
             CaptureStdout();
             player->tick();
             GetCapturedStdout();
@@ -415,9 +420,9 @@ protected:
     static void report(const LevelResult& r)
     {
         std::printf("level %d: %6.1f s of play, %4d shots, %2d grenades thrown, "
-                    "stocks %3d/%3d -> %3d/%3d, %d of the squad standing\n",
+                    "stocks %3d/%3d -> %3d/%3d, %d of the squad standing with %.0f health\n",
                     r.number, r.gameTime / 1000.0, r.shots, r.grenadesThrown, r.startGrenades,
-                    r.startRockets, r.endGrenades, r.endRockets, r.survivors);
+                    r.startRockets, r.endGrenades, r.endRockets, r.survivors, r.health);
     }
 
     testgame::GameFolder folder{true};
@@ -456,15 +461,23 @@ TEST_F(CampaignTest, AScriptedPlayerWinsEveryLevelInOrder)
     EXPECT_EQ(game->getLevel()->getNumber(), 1);
 }
 
-TEST_F(CampaignTest, WithoutGodModeTheFirstLevelIsStillWon)
+// The enemies' fire hurts once god mode is off, and still the squad wins: the first levels are
+// played until one has cost the squad some health.
+TEST_F(CampaignTest, WithoutGodModeTheFirstLevelsAreStillWon)
 {
     untilLevel();
-    player->console("god 0");
-    ASSERT_FALSE(game->getLevel()->getGodMode());
-    LevelResult result;
-    const bool won = playLevel(result);
-    report(result);
-    EXPECT_TRUE(won) << "the squad lost the first level";
+    bool hurt = false;
+    for (int n = 1; n <= 4 && !hurt; ++n) {
+        ASSERT_EQ(game->getLevel()->getNumber(), n);
+        player->console("god 0");
+        ASSERT_FALSE(game->getLevel()->getGodMode());
+        LevelResult result;
+        const bool won = playLevel(result);
+        report(result);
+        ASSERT_TRUE(won) << "the squad lost level " << n;
+        hurt = result.health < 100.0f * result.survivors || result.survivors < 4;
+    }
+    EXPECT_TRUE(hurt) << "no enemy ever hit the squad";
 }
 
 }  // namespace
