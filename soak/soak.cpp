@@ -19,6 +19,7 @@
 #include "level/cLevel.h"
 #include "platform/gameRandom.h"
 #include "support/fuzzGame.h"
+#include "units/unitChain.h"
 
 namespace {
 
@@ -65,22 +66,6 @@ long liveHeapKb()
     if (__sanitizer_get_current_allocated_bytes)
         return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
     return static_cast<long>(mallinfo2().uordblks / 1024);
-}
-
-int chainLength(const cEnemy* e)
-{
-    int n = 0;
-    for (; e; e = e->getNext())
-        ++n;
-    return n;
-}
-
-int chainLength(const cSoldier* s)
-{
-    int n = 0;
-    for (; s; s = s->getNext())
-        ++n;
-    return n;
 }
 
 class cRandomPlayer {
@@ -205,8 +190,8 @@ private:
             static const unsigned char kKeys[] = {'a', 's', 'q', 'w', 'k', 't', 'v', 'b', 'd',
                                                   'f', 'g', 'l', 'm', 'n', 'p', '+', '-', 'c'};
             unsigned char k = kKeys[roll(sizeof kKeys)];
-            if ((k == 'q' && chainLength(level->getEnemies()) >= kMaxEnemies) ||
-                (k == 'a' && chainLength(level->getSquad()) >= kMaxSquad))
+            if ((k == 'q' && unitchain::length(level->getEnemies()) >= kMaxEnemies) ||
+                (k == 'a' && unitchain::length(level->getSquad()) >= kMaxSquad))
                 k = 'w';
             key(k);
         }
@@ -249,7 +234,7 @@ private:
         }
         if (oneIn(3000)) {
             type("god 0");
-            for (int i = 0; i < 20 && chainLength(level->getEnemies()) < kMaxEnemies; ++i)
+            for (int i = 0; i < 20 && unitchain::length(level->getEnemies()) < kMaxEnemies; ++i)
                 key('q');
         }
     }

@@ -20,27 +20,12 @@
 #include "units/cProjectileManager.h"
 #include "units/cRocket.h"
 #include "units/cUnitGrid.h"
+#include "units/unitChain.h"
 
 namespace
 {
 
 using Rows = std::vector<std::string>;
-
-int bulletCount(const cProjectileManager& p)
-{
-    int n = 0;
-    for (cBullet* b = p.getBullets(); b; b = b->getNext())
-        ++n;
-    return n;
-}
-
-int chainLength(const cEnemy* e)
-{
-    int n = 0;
-    for (; e; e = e->getNext())
-        ++n;
-    return n;
-}
 
 TEST(EnemyConstruction, FixedLooksAndRandomTimersAndAmmo)
 {
@@ -98,7 +83,7 @@ TEST(EnemyChain, NewcomersGoRightAfterTheHeadAndTheHeadStays)
     EXPECT_FALSE(second->hasNext());
     head->removeLast();
     head->removeLast();
-    EXPECT_EQ(chainLength(head), 1);
+    EXPECT_EQ(unitchain::length(head), 1);
 
     head->addEnemy(1.0f, 1.0f);
     head->addEnemy(2.0f, 2.0f);
@@ -246,7 +231,7 @@ TEST_F(Enemies, BurstsWithReload200FireEvery800Ms)
     std::vector<int> at;
     for (int t = 10; t <= 4000; t += 10) {
         tick(10);
-        const int n = bulletCount(projectiles);
+        const int n = unitchain::length(projectiles.getBullets());
         if (n != shots)
             at.push_back(t);
         shots = n;
@@ -264,7 +249,7 @@ TEST_F(Enemies, AdvanceFiresOnTheFirstAlertedTickAndWalksToTheTarget)
     tick();
     alert(cEnemy::kTacticAdvance, 1000, 18.5f, 8.5f);
     tick(10);
-    EXPECT_EQ(bulletCount(projectiles), 1);
+    EXPECT_EQ(unitchain::length(projectiles.getBullets()), 1);
     EXPECT_EQ(head->m_destX, 18.5f);
     EXPECT_EQ(head->m_destY, 8.5f);
     EXPECT_TRUE(head->isMoving());
@@ -272,9 +257,9 @@ TEST_F(Enemies, AdvanceFiresOnTheFirstAlertedTickAndWalksToTheTarget)
     EXPECT_LT(std::fabs(head->m_heading), 10.0f);
     for (int i = 0; i < 24; ++i)
         tick(10);
-    EXPECT_EQ(bulletCount(projectiles), 1);
+    EXPECT_EQ(unitchain::length(projectiles.getBullets()), 1);
     tick(10);
-    EXPECT_EQ(bulletCount(projectiles), 2) << "next shot after m_reloadTime";
+    EXPECT_EQ(unitchain::length(projectiles.getBullets()), 2) << "next shot after m_reloadTime";
 }
 
 TEST_F(Enemies, RepositionAndAimMoveAndTurn)
@@ -284,14 +269,14 @@ TEST_F(Enemies, RepositionAndAimMoveAndTurn)
     EXPECT_TRUE(head->isMoving());
     EXPECT_LE(std::fabs(head->m_destX - 16.0f), 5.0f);
     EXPECT_LE(std::fabs(head->m_destY - 8.5f), 5.0f);
-    EXPECT_EQ(bulletCount(projectiles), 0);
+    EXPECT_EQ(unitchain::length(projectiles.getBullets()), 0);
 
     head->placeAt(12.5f, 8.5f);
     alert(cEnemy::kTacticAim, 1000, 12.5f, 2.5f);
     tick(10);
     EXPECT_FLOAT_EQ(head->m_heading, -90.0f);
     EXPECT_FALSE(head->isMoving());
-    EXPECT_EQ(bulletCount(projectiles), 0);
+    EXPECT_EQ(unitchain::length(projectiles.getBullets()), 0);
 }
 
 // Without a terrain, projectiles or grid the chain still runs on plain ground at height 0.
@@ -443,7 +428,7 @@ TEST_F(Enemies, AHundredThousandEnemies)
         head->setAlert(false, true);
         EXPECT_FALSE(last->isAlert());
         head->removeLast();
-        EXPECT_EQ(chainLength(head), kCount - 1);
+        EXPECT_EQ(unitchain::length(head), kCount - 1);
         projectiles.freeAll();
         delete head;
         head = nullptr;

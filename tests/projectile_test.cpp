@@ -22,17 +22,10 @@
 #include "units/cRocket.h"
 #include "units/cSoldier.h"
 #include "units/cUnitGrid.h"
+#include "units/unitChain.h"
 
 namespace
 {
-
-template <typename T> int countChain(const T* p)
-{
-    int n = 0;
-    for (; p; p = p->getNext())
-        ++n;
-    return n;
-}
 
 TEST(BulletFlight, FliesEighteenUnitsThenStopsWhereItWas)
 {
@@ -191,7 +184,7 @@ TEST(ProjectileManager, EveryFinishedProjectileGoesInTheSameCallAndTheRestKeepTh
     p.getGrenades()->setState(cGrenade::kBlast);
     p.getGrenades()->m_blastTime = 95;
     p.updateAll(10);
-    EXPECT_EQ(countChain(p.getGrenades()), 1) << "finished before and during the call";
+    EXPECT_EQ(unitchain::length(p.getGrenades()), 1) << "finished before and during the call";
     p.freeAll();
     EXPECT_EQ(p.getBullets(), nullptr);
     EXPECT_EQ(p.getGrenades(), nullptr);
@@ -422,33 +415,13 @@ class ProjectileDrawing : public ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(testgl::available());
-        testgl::resetState();
-        testunits::lookDown(0.0f, 0.0f, 10.0f);
-        glEnable(GL_DEPTH_TEST);
-        glPushMatrix();
-        glLoadIdentity();
-        const float none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        const float towardsViewer[4] = {0.0f, 0.0f, 1.0f, 0.0f};
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
-        glLightfv(GL_LIGHT0, GL_AMBIENT, none);
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-        glLightfv(GL_LIGHT0, GL_POSITION, towardsViewer);
-        glEnable(GL_LIGHT0);
-        glPopMatrix();
+        testunits::sceneAbove(10.0f);
         glEnable(GL_LIGHTING);
         // Whatever the drawing before left as the diffuse colour.
         const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, blue);
     }
-    void TearDown() override
-    {
-        glDisable(GL_LIGHT0);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_DEPTH_TEST);
-        const float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-    }
+    void TearDown() override { testunits::cleanUpScene(); }
     static testgl::Rgba centre()
     {
         return testgl::readPixel(testgl::kWidth / 2, testgl::kHeight / 2);
@@ -543,9 +516,9 @@ TEST_F(ProjectileDrawing, AHundredThousandOfEachKind)
         }
         projectiles.updateAll(10);
         projectiles.applyHits(terrain, grid, &squad, &enemies, false);
-        EXPECT_EQ(countChain(projectiles.getBullets()), kCount);
-        EXPECT_EQ(countChain(projectiles.getRockets()), kCount);
-        EXPECT_EQ(countChain(projectiles.getGrenades()), kCount);
+        EXPECT_EQ(unitchain::length(projectiles.getBullets()), kCount);
+        EXPECT_EQ(unitchain::length(projectiles.getRockets()), kCount);
+        EXPECT_EQ(unitchain::length(projectiles.getGrenades()), kCount);
         // Grenades draw a teapot each, too many triangles for a software renderer: only the
         // bullets and rockets are drawn in this number, into a single pixel.
         for (cGrenade* g = projectiles.getGrenades(); g; g = g->getNext())

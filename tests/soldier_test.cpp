@@ -22,27 +22,12 @@
 #include "units/cProjectileManager.h"
 #include "units/cSoldier.h"
 #include "units/cUnitGrid.h"
+#include "units/unitChain.h"
 
 namespace
 {
 
 using Rows = std::vector<std::string>;
-
-int bulletCount(const cProjectileManager& p)
-{
-    int n = 0;
-    for (cBullet* b = p.getBullets(); b; b = b->getNext())
-        ++n;
-    return n;
-}
-
-int chainLength(const cSoldier* s)
-{
-    int n = 0;
-    for (; s; s = s->getNext())
-        ++n;
-    return n;
-}
 
 TEST(SoldierNames, FortyShortDistinctNamesThenTheEndMarker)
 {
@@ -191,7 +176,7 @@ TEST_F(Squad, NewcomerStartsOnTheLastMemberAndWalksBesideItsDestination)
     cSoldier* third = second->getNext();
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->m_destX, 12.0f);
-    EXPECT_EQ(chainLength(leader), 3);
+    EXPECT_EQ(unitchain::length(leader), 3);
 }
 
 TEST_F(Squad, RemoveLastNeverRemovesTheLeader)
@@ -200,12 +185,12 @@ TEST_F(Squad, RemoveLastNeverRemovesTheLeader)
     leader->addMember();
     cSoldier* second = leader->getNext();
     leader->removeLast();
-    EXPECT_EQ(chainLength(leader), 2);
+    EXPECT_EQ(unitchain::length(leader), 2);
     EXPECT_EQ(leader->getNext(), second);
     leader->removeLast();
-    EXPECT_EQ(chainLength(leader), 1);
+    EXPECT_EQ(unitchain::length(leader), 1);
     leader->removeLast();
-    EXPECT_EQ(chainLength(leader), 1);
+    EXPECT_EQ(unitchain::length(leader), 1);
 }
 
 // The first shot goes on the first tick, then one every reload time: at 10, 160, ... 910 ms.
@@ -217,7 +202,7 @@ TEST_F(Squad, AFireOrderHeldForOneSecondFiresSevenShots)
     EXPECT_EQ(leader->m_reloadLeft, 0);
     leader->fireOn(0.0f, 0.0f);
     tick();
-    EXPECT_EQ(bulletCount(projectiles), 1);
+    EXPECT_EQ(unitchain::length(projectiles.getBullets()), 1);
     const cBullet* first = projectiles.getBullets();
     EXPECT_EQ(first->getX(), 10.0f);
     EXPECT_EQ(first->getY(), 10.0f);
@@ -228,9 +213,9 @@ TEST_F(Squad, AFireOrderHeldForOneSecondFiresSevenShots)
     EXPECT_EQ(leader->m_flash, 0);
     std::vector<int> shots = {10};
     for (int t = 20; t <= 1000; t += 10) {
-        const int before = bulletCount(projectiles);
+        const int before = unitchain::length(projectiles.getBullets());
         tick();
-        if (bulletCount(projectiles) != before)
+        if (unitchain::length(projectiles.getBullets()) != before)
             shots.push_back(t);
     }
     EXPECT_EQ(shots, (std::vector<int>{10, 160, 310, 460, 610, 760, 910}));
@@ -238,7 +223,7 @@ TEST_F(Squad, AFireOrderHeldForOneSecondFiresSevenShots)
     leader->fireOff();
     tick();
     EXPECT_EQ(leader->m_reloadLeft, 0);
-    EXPECT_EQ(bulletCount(projectiles), 7);
+    EXPECT_EQ(unitchain::length(projectiles.getBullets()), 7);
 }
 
 TEST_F(Squad, AFollowerIsKeptBetweenThreeQuartersAndThreeUnits)
@@ -501,10 +486,10 @@ TEST_F(Squad, DamageStocksAndAppending)
     cSoldier* fallen = new cSoldier(false);
     fallen->setNext(new cSoldier(false));
     leader->append(fallen);
-    EXPECT_EQ(chainLength(leader), 4);
+    EXPECT_EQ(unitchain::length(leader), 4);
     leader->append(second); // already in the chain: no loop
     leader->append(nullptr);
-    EXPECT_EQ(chainLength(leader), 4);
+    EXPECT_EQ(unitchain::length(leader), 4);
 }
 
 TEST_F(Squad, DrawingMarksTheAliveOnTheMinimap)
@@ -573,7 +558,7 @@ TEST_F(Squad, AHundredThousandMembers)
         leader->celebrate();
         tick();
         leader->removeLast();
-        EXPECT_EQ(chainLength(leader), kCount - 1);
+        EXPECT_EQ(unitchain::length(leader), kCount - 1);
         projectiles.freeAll();
         delete leader;
         leader = nullptr;

@@ -424,30 +424,10 @@ TEST(UnitFace, ARandomExpressionRunsForARandomLength)
 // directional light from the viewer and no ambient light, so a pixel shows the diffuse colour.
 void sceneAbove(float height = 6.0f)
 {
-    testgl::resetState();
-    testunits::lookDown(0.0f, 0.0f, height);
-    glEnable(GL_DEPTH_TEST);
-    glPushMatrix();
-    glLoadIdentity();
-    const float none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    const float towardsViewer[4] = {0.0f, 0.0f, 1.0f, 0.0f};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, none);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-    glLightfv(GL_LIGHT0, GL_POSITION, towardsViewer);
-    glEnable(GL_LIGHT0);
-    glPopMatrix();
+    testunits::sceneAbove(height);
 }
 
-void cleanUpScene()
-{
-    glDisable(GL_LIGHT0);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    const float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-}
+using testunits::cleanUpScene;
 
 int modelViewDepth()
 {

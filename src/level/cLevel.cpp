@@ -6,6 +6,7 @@
 
 #include "assets/cImage.h"
 #include "assets/cSoundCont.h"
+#include "units/unitChain.h"
 
 namespace {
 
@@ -172,9 +173,7 @@ bool cLevel::setUp()
 void cLevel::restart()
 {
     // The fallen stand up in the order they fell; the first becomes the leader.
-    cSoldier* tail = m_squad;
-    while (tail && tail->getNext())
-        tail = tail->getNext();
+    cSoldier* tail = unitchain::last(m_squad);
     while (m_fallen) {
         cSoldier* soldier = m_fallen;
         m_fallen = soldier->getNext();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "level/cLevel.h"
+#include "units/unitChain.h"
 
 namespace {
 
@@ -92,9 +93,7 @@ int cLevel::update(int dt)
 
 void cLevel::fallenPass()
 {
-    cSoldier* tail = m_fallen;
-    while (tail && tail->getNext())
-        tail = tail->getNext();
+    cSoldier* tail = unitchain::last(m_fallen);
     cSoldier* prev = nullptr;
     cSoldier* s = m_squad;
     while (s) {

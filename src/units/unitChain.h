@@ -63,6 +63,15 @@ template <typename T, typename Finished> T* removeIf(T* head, Finished finished)
     return head;
 }
 
+// How many elements the chain that starts at head holds (0 for none).
+template <typename T> int length(const T* head)
+{
+    int n = 0;
+    for (; head; head = head->m_next)
+        ++n;
+    return n;
+}
+
 // The last element of the chain that starts at head (head itself for a chain of one).
 template <typename T> T* last(T* head)
 {

@@ -85,6 +85,33 @@ void lookDown(float x, float y, float height)
     gluLookAt(x, y, height, x, y, 0.0, 0.0, 1.0, 0.0);
 }
 
+void sceneAbove(float height)
+{
+    testgl::resetState();
+    lookDown(0.0f, 0.0f, height);
+    glEnable(GL_DEPTH_TEST);
+    glPushMatrix();
+    glLoadIdentity();
+    const float none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float towardsViewer[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_POSITION, towardsViewer);
+    glEnable(GL_LIGHT0);
+    glPopMatrix();
+}
+
+void cleanUpScene()
+{
+    glDisable(GL_LIGHT0);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    const float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+}
+
 void pixelProjection()
 {
     glViewport(0, 0, testgl::kWidth, testgl::kHeight);

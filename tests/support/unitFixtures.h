@@ -32,6 +32,12 @@ cTexture& realTextures(const std::string& gameDir);
 // A 45-degree perspective onto the test window from `height` straight above (x, y), y up the
 // screen; the model-view matrix is left current.
 void lookDown(float x, float y, float height);
+// lookDown from `height` above the origin with the depth test on, one white directional light
+// from the viewer and no ambient light, so that a lit pixel shows the diffuse colour. Lighting
+// itself is left to the caller.
+void sceneAbove(float height);
+// Undoes sceneAbove (and lighting) and puts back GL's default ambient light.
+void cleanUpScene();
 // Window pixels with the origin at the top left and y down, as the game's 2-D layer draws.
 void pixelProjection();
 // A pixel in those coordinates.
