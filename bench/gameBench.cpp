@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "app/cGame.h"
-#include "app/cGameSetup.h"
 #include "app/cRenderSetup.h"
-#include "assets/cImage.h"
 #include "assets/cMeshCont.h"
+#include "base/cGameSetup.h"
+#include "base/cImage.h"
 #include "level/cLevel.h"
 #include "platform/gameRandom.h"
 #include "platform/glExtensions.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "assets/cImage.h"
+#include "base/cImage.h"
 #include "support/fuzzSupport.h"
 
 namespace {

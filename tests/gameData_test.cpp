@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/cImage.h"
+#include "base/cImage.h"
 #include "support/testUtil.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/cGameSetup.h"
+#include "base/cGameSetup.h"
 #include "support/glContext.h"
 
 namespace {

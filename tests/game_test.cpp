@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/cGame.h"
-#include "assets/cImage.h"
+#include "base/cImage.h"
 #include "level/cLevel.h"
 #include "platform/gameRandom.h"
 #include "support/gameFolder.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "assets/cImage.h"
+#include "base/cImage.h"
 #include "support/testUtil.h"
 
 namespace {

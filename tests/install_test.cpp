@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/cImage.h"
+#include "base/cImage.h"
 #include "support/gameProcess.h"
 #include "support/testUtil.h"
 #include "terrainTestMaps.h"

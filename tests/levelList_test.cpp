@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "assets/cImage.h"
+#include "base/cImage.h"
 #include "level/cLevel.h"
 #include "level/cLevelList.h"
 #include "platform/gameRandom.h"

@@ -11,8 +11,8 @@
 
 #include "app/cGame.h"
 #include "app/cRenderSetup.h"
+#include "base/cImage.h"
 #include "frontend/pixelProjection.h"
-#include "assets/cImage.h"
 #include "level/cLevel.h"
 #include "platform/gameRandom.h"
 #include "support/canvas.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/cImage.h"
+#include "base/cImage.h"
 #include "level/cLevel.h"
 #include "platform/gameRandom.h"
 #include "support/canvas.h"

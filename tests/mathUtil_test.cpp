@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "app/mathUtil.h"
+#include "base/mathUtil.h"
 #include "platform/gameRandom.h"
 #include "support/glContext.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/cImage.h"
+#include "base/cImage.h"
 #include "frontend/cMenu.h"
 #include "frontend/iMenu.h"
 #include "support/glContext.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "assets/cImage.h"
+#include "base/cImage.h"
 #include "support/gameFolder.h"
 #include "support/gameProcess.h"
 #include "support/testUtil.h"

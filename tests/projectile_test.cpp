@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cGameSetup.h"
+#include "base/cGameSetup.h"
 #include "platform/gameRandom.h"
 #include "support/glContext.h"
 #include "support/unitFixtures.h"

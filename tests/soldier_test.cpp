@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/cGameSetup.h"
-#include "app/mathUtil.h"
-#include "level/cCamera.h"
+#include "base/cCamera.h"
+#include "base/cGameSetup.h"
+#include "base/mathUtil.h"
 #include "platform/gameRandom.h"
 #include "support/glContext.h"
 #include "support/unitFixtures.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <set>
 
-#include "app/cGameSetup.h"
-#include "app/mathUtil.h"
 #include "assets/cMeshCont.h"
+#include "base/cGameSetup.h"
+#include "base/mathUtil.h"
 #include "platform/gameRandom.h"
 #include "support/glContext.h"
 #include "support/meshFixtures.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/cImage.h"
+#include "base/cImage.h"
 
 namespace testmaps {
 

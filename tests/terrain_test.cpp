@@ -8,9 +8,9 @@
 #include <set>
 #include <utility>
 
-#include "app/cGameSetup.h"
-#include "app/mathUtil.h"
 #include "assets/cMeshCont.h"
+#include "base/cGameSetup.h"
+#include "base/mathUtil.h"
 #include "platform/gameRandom.h"
 #include "terrain/cTerrain.h"
 #include "terrainTestMaps.h"

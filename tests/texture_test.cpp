@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "assets/cImage.h"
 #include "assets/cTexture.h"
+#include "base/cImage.h"
 #include "support/glContext.h"
 #include "support/testUtil.h"
 

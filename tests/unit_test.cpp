@@ -9,10 +9,10 @@
 #include <cmath>
 #include <vector>
 
-#include "app/cGameSetup.h"
 #include "assets/cMeshCont.h"
 #include "assets/cTexture.h"
-#include "level/cCamera.h"
+#include "base/cCamera.h"
+#include "base/cGameSetup.h"
 #include "platform/gameRandom.h"
 #include "platform/glExtensions.h"
 #include "support/glContext.h"

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <string>
 
-#include "app/cGameSetup.h"
-#include "assets/cImage.h"
 #include "assets/cMeshCont.h"
 #include "assets/cSoundCont.h"
 #include "assets/cTexture.h"
-#include "level/cCamera.h"
+#include "base/cCamera.h"
+#include "base/cGameSetup.h"
+#include "base/cImage.h"
 #include "platform/gameRandom.h"
 #include "platform/glExtensions.h"
 #include "pngShot.h"

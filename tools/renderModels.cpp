@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "assets/cImage.h"
 #include "assets/cMesh.h"
 #include "assets/cTexture.h"
+#include "base/cImage.h"
 #include "platform/glExtensions.h"
 #include "pngShot.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/mathUtil.h"
+#include "base/mathUtil.h"
 #include "frontend/pixelProjection.h"
 #include "level/cLevel.h"
 #include "platform/userFolders.h"

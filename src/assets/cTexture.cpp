@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "assets/cImage.h"
+#include "base/cImage.h"
 
 namespace {
 

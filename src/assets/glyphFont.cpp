@@ -1,7 +1,7 @@
 // glyphFont.cpp -- glyph textures in several colours and the glyph display lists
 #include "assets/glyphFont.h"
 
-#include "assets/cImage.h"
+#include "base/cImage.h"
 
 namespace glyphfont {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "assets/cImage.h"
 #include "assets/cSoundCont.h"
+#include "base/cImage.h"
 #include "units/unitChain.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/cGameSetup.h"
-#include "level/cCamera.h"
+#include "base/cCamera.h"
+#include "base/cGameSetup.h"
 #include "terrain/cTerrain.h"
 #include "units/cEnemy.h"
 #include "units/cProjectileManager.h"

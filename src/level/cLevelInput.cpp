@@ -3,8 +3,8 @@
 
 #include <iostream>
 
-#include "app/mathUtil.h"
 #include "assets/cSoundCont.h"
+#include "base/mathUtil.h"
 #include "level/cLevel.h"
 
 namespace {

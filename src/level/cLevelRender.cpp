@@ -2,8 +2,8 @@
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 
-#include "app/mathUtil.h"
 #include "assets/cTexture.h"
+#include "base/mathUtil.h"
 #include "level/cLevel.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <new>
 
-#include "app/cGameSetup.h"
-#include "app/mathUtil.h"
-#include "assets/cImage.h"
 #include "assets/cMeshCont.h"
+#include "base/cGameSetup.h"
+#include "base/cImage.h"
+#include "base/mathUtil.h"
 #include "platform/gameRandom.h"
 
 float g_wavePhase = 0.0f;

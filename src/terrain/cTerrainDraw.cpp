@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/mathUtil.h"
 #include "assets/cMeshCont.h"
+#include "base/mathUtil.h"
 #include "terrain/cTerrain.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // cEnemy.cpp -- enemy soldiers: idling, the alert and four tactics, drawing the chain
 #include "units/cEnemy.h"
 
-#include "app/mathUtil.h"
+#include "base/mathUtil.h"
 #include "platform/gameRandom.h"
 #include "units/cBullet.h"
 #include "units/cProjectileManager.h"

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "app/mathUtil.h"
 #include "assets/cSoundCont.h"
+#include "base/mathUtil.h"
 #include "units/blast.h"
 #include "units/unitChain.h"
 

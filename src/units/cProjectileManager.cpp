@@ -3,7 +3,7 @@
 
 #include <GL/gl.h>
 
-#include "app/mathUtil.h"
+#include "base/mathUtil.h"
 #include "terrain/cTerrain.h"
 #include "units/cBullet.h"
 #include "units/cEnemy.h"

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/mathUtil.h"
 #include "assets/cSoundCont.h"
+#include "base/mathUtil.h"
 #include "units/blast.h"
 #include "units/unitChain.h"
 

@@ -1,7 +1,7 @@
 // cSoldier.cpp -- the player's squad: following in a chain, fire orders, the bazooka, victory
 #include "units/cSoldier.h"
 
-#include "app/mathUtil.h"
+#include "base/mathUtil.h"
 #include "platform/gameRandom.h"
 #include "terrain/cTerrain.h"
 #include "units/cBullet.h"

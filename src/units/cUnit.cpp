@@ -8,11 +8,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/cGameSetup.h"
-#include "app/mathUtil.h"
 #include "assets/cMeshCont.h"
 #include "assets/cSoundCont.h"
 #include "assets/cTexture.h"
+#include "base/cGameSetup.h"
+#include "base/mathUtil.h"
 #include "platform/gameRandom.h"
 #include "platform/glExtensions.h"
 #include "terrain/cTerrain.h"

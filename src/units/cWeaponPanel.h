@@ -1,7 +1,7 @@
 // cWeaponPanel.h -- the weapon box (grenade and rocket buttons with stocks) and soldier panels
 #pragma once
 
-#include "assets/cImage.h"
+#include "base/cImage.h"
 
 // Draws in window pixels with the origin at the top left and y down.
 class cWeaponPanel {

@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "app/cGameSetup.h"
-#include "assets/cImage.h"
 #include "assets/cMeshCont.h"
 #include "assets/cTexture.h"
+#include "base/cGameSetup.h"
+#include "base/cImage.h"
 #include "platform/gameRandom.h"
 #include "support/testUtil.h"
 #include "terrain/cTerrain.h"

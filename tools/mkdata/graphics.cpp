@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "assets/cImage.h"
+#include "base/cImage.h"
 #include "mkdata.h"
 #include "paint.h"
 

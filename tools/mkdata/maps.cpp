@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/cImage.h"
+#include "base/cImage.h"
 #include "mkdata.h"
 #include "paint.h"
 

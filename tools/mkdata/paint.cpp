@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "assets/cImage.h"
+#include "base/cImage.h"
 
 cColor rgb(int r, int g, int b)
 {

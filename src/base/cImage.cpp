@@ -1,5 +1,5 @@
 // cImage.cpp -- RGBA pictures and the 24-bit BMP subset the game reads and writes
-#include "assets/cImage.h"
+#include "base/cImage.h"
 
 #include <sys/stat.h>
 

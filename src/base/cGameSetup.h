@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "assets/cImage.h"
+#include "base/cImage.h"
 
 class cCamera;
 

@@ -1,10 +1,10 @@
 // cGameSetup.cpp -- switch logging, minimap snapshot and restore, minimap texture upload
-#include "app/cGameSetup.h"
+#include "base/cGameSetup.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "level/cCamera.h"
+#include "base/cCamera.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // mathUtil.cpp -- shared math and picking helpers
-#include "app/mathUtil.h"
+#include "base/mathUtil.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "assets/cPixel.h"
+#include "base/cPixel.h"
 
 class cImage {
 public:

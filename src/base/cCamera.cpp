@@ -1,11 +1,11 @@
 // cCamera.cpp -- camera movement and the view transform
-#include "level/cCamera.h"
+#include "base/cCamera.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
 
-#include "app/mathUtil.h"
+#include "base/mathUtil.h"
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
