@@ -1,4 +1,4 @@
-// main.cpp -- process entry: the window, the freeglut callbacks, frame pacing and the ways out
+// main.cpp -- process entry: the options, the game folder, the window and the main loop
 #include <GL/freeglut.h>
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include "app/cGame.h"
 #include "app/commandLine.h"
 #include "app/gameFolder.h"
+#include "app/windowCallbacks.h"
 #include "level/cLevel.h"
 #include "platform/gameRandom.h"
 #include "platform/glExtensions.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr int kTimerDelay = 20;  // ms: the first pacing timer and the one-shot init timer
-constexpr int kPacingDelay = 5;  // ms between frames when full power mode is off
 constexpr int kWindowX = 300;
 constexpr int kWindowY = 300;
 const char* const kWindowTitle = "Kobbs  v.0.0.3.0001";
@@ -37,163 +36,6 @@ constexpr int kExitBadCommandLine = 2;
 #define KOBBS_INSTALLED_DATA_FROM_BIN ""
 #endif
 const char* const kGameSubfolder = "kobbs";  // below the XDG cache and data homes
-
-cGame* g_game = nullptr;
-int32_t g_windowWidth = cRenderSetup::kStartWidth;
-int32_t g_windowHeight = cRenderSetup::kStartHeight;
-bool g_fullPowerMode = true;
-bool g_pacingTimerRunning = false;
-bool g_mouseLock = false;  // nothing switches it on; F4 reports it
-bool g_fullscreen = false;
-int32_t g_savedWindowRect[4] = {0, 0, 0, 0};  // x, y, width, height before full screen
-int32_t g_lastMouseX = 0;
-int32_t g_lastMouseY = 0;
-uint8_t g_mouseButtons = 0;
-int32_t g_lastFrameTime = 0;
-
-[[noreturn]] void fatalExit(const char* message)
-{
-    if (message) {
-        std::fprintf(stderr, "ERR: %s\n", message);
-        std::fprintf(stderr, "Closing game. Bye.\n");
-    }
-    delete g_game;
-    g_game = nullptr;
-    std::exit(EXIT_FAILURE);
-}
-
-void onDisplay()
-{
-    const int32_t now = glutGet(GLUT_ELAPSED_TIME);
-    g_game->update(now - g_lastFrameTime);
-    g_lastFrameTime = now;
-    g_game->display();
-    glutSwapBuffers();
-    if (g_fullPowerMode)
-        glutPostRedisplay();
-}
-
-void onRedisplayTimer(int)
-{
-    if (g_fullPowerMode) {
-        g_pacingTimerRunning = false;
-        return;
-    }
-    glutPostRedisplay();
-    glutTimerFunc(kPacingDelay, onRedisplayTimer, kPacingDelay);
-}
-
-void onInitTimer(int)
-{
-    if (!g_game->init())
-        fatalExit("Game initialization failed.");
-}
-
-void onReshape(int w, int h)
-{
-    g_game->reshape(w, h);
-    g_windowWidth = w;
-    g_windowHeight = h;
-}
-
-void toggleFullScreen()
-{
-    if (!g_fullscreen) {
-        g_savedWindowRect[0] = glutGet(GLUT_WINDOW_X);
-        g_savedWindowRect[1] = glutGet(GLUT_WINDOW_Y);
-        g_savedWindowRect[2] = g_windowWidth;
-        g_savedWindowRect[3] = g_windowHeight;
-        glutFullScreen();
-        g_fullscreen = true;
-    } else {
-        glutReshapeWindow(g_savedWindowRect[2], g_savedWindowRect[3]);
-        glutPositionWindow(g_savedWindowRect[0], g_savedWindowRect[1]);
-        g_fullscreen = false;
-    }
-}
-
-// --fullscreen: the x key later restores the window that freeglut was asked for.
-void startFullScreen()
-{
-    g_savedWindowRect[0] = glutGet(GLUT_INIT_WINDOW_X);
-    g_savedWindowRect[1] = glutGet(GLUT_INIT_WINDOW_Y);
-    g_savedWindowRect[2] = glutGet(GLUT_INIT_WINDOW_WIDTH);
-    g_savedWindowRect[3] = glutGet(GLUT_INIT_WINDOW_HEIGHT);
-    glutFullScreen();
-    g_fullscreen = true;
-}
-
-void onKeyboard(unsigned char key, int, int)
-{
-    g_game->keyboard(key);
-    if (key >= 'A' && key <= 'Z')
-        key = static_cast<unsigned char>(key + 32);
-    // Also while the console is open: an 'x' typed there toggles full screen too.
-    if (key == 'x' && g_game->getMode() == cGame::kModeLevel)
-        toggleFullScreen();
-}
-
-void onKeyboardUp(unsigned char key, int, int)
-{
-    g_game->keyboardUp(key);
-}
-
-void onSpecial(int key, int, int)
-{
-    g_game->special(key);
-}
-
-void onSpecialUp(int key, int, int)
-{
-    if (key == GLUT_KEY_F4) {
-        std::printf("Mouse Lock: %d<disabled>\n", g_mouseLock ? 1 : 0);
-    } else if (key == GLUT_KEY_F5) {
-        g_fullPowerMode = !g_fullPowerMode;
-        if (g_fullPowerMode) {
-            std::printf("Entering Full Power Mode.\n");
-            glutPostRedisplay();
-        } else {
-            std::printf("Leaving Full Power Mode.\n");
-            // One pacing chain at a time: a chain still waiting on its timer carries on.
-            if (!g_pacingTimerRunning) {
-                g_pacingTimerRunning = true;
-                glutTimerFunc(kPacingDelay, onRedisplayTimer, kPacingDelay);
-            }
-        }
-    }
-}
-
-void onMouse(int button, int state, int x, int y)
-{
-    uint8_t bit = 0;
-    if (button == GLUT_LEFT_BUTTON)
-        bit = 1;
-    else if (button == GLUT_MIDDLE_BUTTON)
-        bit = 2;
-    else if (button == GLUT_RIGHT_BUTTON)
-        bit = 4;
-    if (state == GLUT_DOWN)
-        g_mouseButtons = static_cast<uint8_t>(g_mouseButtons | bit);
-    else
-        g_mouseButtons = static_cast<uint8_t>(g_mouseButtons & ~bit);
-    g_lastMouseX = x;
-    g_lastMouseY = y;
-    g_game->mouse(g_mouseButtons, x, y);
-}
-
-void onMotion(int x, int y)
-{
-    g_game->motion(x, y, x - g_lastMouseX, y - g_lastMouseY);
-    g_lastMouseX = x;
-    g_lastMouseY = y;
-}
-
-void onPassiveMotion(int x, int y)
-{
-    g_game->passiveMotion(x, y, x - g_lastMouseX, y - g_lastMouseY);
-    g_lastMouseX = x;
-    g_lastMouseY = y;
-}
 
 // Finds the game folder (named or searched) and makes it the working folder; false after saying
 // why on standard error.
@@ -301,18 +143,7 @@ int main(int argc, char** argv)
         startFullScreen();
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
 
-    glutDisplayFunc(onDisplay);
-    glutReshapeFunc(onReshape);
-    glutKeyboardFunc(onKeyboard);
-    glutKeyboardUpFunc(onKeyboardUp);
-    glutSpecialFunc(onSpecial);
-    glutSpecialUpFunc(onSpecialUp);
-    glutMouseFunc(onMouse);
-    glutMotionFunc(onMotion);
-    glutPassiveMotionFunc(onPassiveMotion);
-    g_pacingTimerRunning = true;
-    glutTimerFunc(kTimerDelay, onRedisplayTimer, kTimerDelay);
-    glutTimerFunc(kTimerDelay, onInitTimer, kTimerDelay);
+    registerWindowCallbacks();
 
     GLint units = 0;
     GLint stencilBits = 0;

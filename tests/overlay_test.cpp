@@ -63,7 +63,7 @@ protected:
 
 // ---- the FPS meter ----
 
-TEST_F(OverlayTest, FpsIsTheFrameCountOfTheLastWindowDoubled)
+TEST_F(OverlayTest, FpsIsTheFrameRateOfTheLastWindow)
 {
     struct Case {
         std::string name;
@@ -77,9 +77,15 @@ TEST_F(OverlayTest, FpsIsTheFrameCountOfTheLastWindowDoubled)
     std::vector<int> evenly;
     for (int i = 1; i <= 30; ++i)
         evenly.push_back(i * 500 / 30);
+    // 60 frames a second, then a stall of three seconds before the window's last frame.
+    std::vector<int> stalled = evenly;
+    for (int i = 1; i <= 25; ++i)
+        stalled.push_back(500 + i * 1000 / 60);
+    stalled.push_back(500 + 25 * 1000 / 60 + 3000);
     const std::vector<Case> cases = {
         {"30 frames in 500 ms", evenly, 60},
-        {"30 frames in 600 ms", thirtyIn600, 60},
+        {"30 frames in 600 ms", thirtyIn600, 50},
+        {"26 frames in a window stretched to 3.4 s", stalled, 8},
         {"no sample yet", {100, 200, 499}, 0},
         {"the very first draw at 500 ms", {500}, 2},
         {"a second window of five frames", {500, 600, 700, 800, 900, 1000}, 10},

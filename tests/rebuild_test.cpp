@@ -1,7 +1,9 @@
 // rebuild_test.cpp -- building again repairs the generated game folder: a deleted or damaged
-// file comes back as it was made, and a painted map stays
+// file comes back as it was made, a level grid added or removed adds or removes its map, and a
+// painted map stays
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,6 +93,43 @@ TEST(Rebuild, RestoresADeletedTextureAndADamagedOneAndLeavesPaintedMaps)
     for (char c : std::string("a map of the player's own"))
         expected.push_back(static_cast<unsigned char>(c));
     EXPECT_EQ(testutil::readFile(painted), expected);
+}
+
+TEST(Rebuild, ALevelGridAddedOrRemovedAddsOrRemovesItsMap)
+{
+    const std::string grid = KOBBS_SOURCE_DIR "/data/levels/zz-rebuild-test.txt";
+    const std::string map = kGame + "/maps/zz-rebuild-test.bmp";
+    struct Cleanup {
+        std::string grid;
+        ~Cleanup()
+        {
+            std::error_code ec;
+            if (fs::remove(grid, ec)) {
+                int status = 0;
+                rebuild(status);
+            }
+        }
+    } cleanup{grid};
+    testutil::writeTextFile(grid, "......\n.S..E.\n......\n");
+
+    int status = -1;
+    std::string out = rebuild(status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_TRUE(testutil::fileExists(map)) << out;
+
+    fs::remove(grid);
+    out = rebuild(status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("the grid of the map zz-rebuild-test.bmp is gone"), std::string::npos)
+        << out;
+    EXPECT_FALSE(testutil::fileExists(map)) << "a removed grid's map is not played any more";
+
+    // A grid that comes back with an old time is still seen as new.
+    testutil::writeTextFile(grid, "......\n.S..E.\n......\n");
+    fs::last_write_time(grid, fs::file_time_type::clock::now() - std::chrono::hours(24 * 365));
+    out = rebuild(status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_TRUE(testutil::fileExists(map)) << out;
 }
 
 }  // namespace

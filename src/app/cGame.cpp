@@ -82,8 +82,8 @@ cGame::~cGame()
 bool cGame::init()
 {
     m_renderSetup.apply();
-    m_renderSetup.m_width = cRenderSetup::kStartWidth;
-    m_renderSetup.m_height = cRenderSetup::kStartHeight;
+    // The window size stays what the last reshape said: the window may not be 800 x 600 at all
+    // (-geometry, full screen, a window manager's choice).
     m_menu.init(this);
     m_menu.setState(cMenu::kLeaving);
     m_mode = kModeMenu;

@@ -13,6 +13,8 @@ public:
     void apply() const;
 
     float m_lightPos[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    int32_t m_width = 0;
-    int32_t m_height = 0;
+    // The window size: the size the window is opened with until the first reshape tells the real
+    // one (which may come before or after the game's init).
+    int32_t m_width = kStartWidth;
+    int32_t m_height = kStartHeight;
 };

@@ -3,6 +3,7 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "frontend/pixelProjection.h"
@@ -82,10 +83,13 @@ void cFpsMeter::draw(int now)
 {
     ++m_frames;
     m_now = now;
-    if (m_now - m_lastSample >= kSampleWindow) {
-        // The count of the last window doubled, whatever the window's actual length.
+    const int window = m_now - m_lastSample;
+    if (window >= kSampleWindow) {
+        // Frames per second over the window's real length: a window stretched by a stall (a
+        // level being set up, the machine busy) shows the rate it really had.
         m_lastSample = m_now;
-        m_fps = static_cast<unsigned>(m_frames) * 2;
+        m_fps = static_cast<unsigned>((static_cast<int64_t>(m_frames) * 1000 + window / 2) /
+                                      window);
         m_frames = 0;
     }
     if (!m_visible)

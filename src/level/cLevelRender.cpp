@@ -1,6 +1,9 @@
 // cLevelRender.cpp -- the level's 3-D scene: ground, trees, water, units, markers, tree shadows
 #include <GL/freeglut.h>
 #include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
 
 #include "assets/cTexture.h"
 #include "base/mathUtil.h"
@@ -32,6 +35,28 @@ void cLevel::bindGround(bool textured)
     }
 }
 
+namespace {
+
+// Grows the box (xmin, ymin, xmax, ymax) to hold the point (x, y).
+void addPoint(double x, double y, float box[4])
+{
+    box[0] = std::min(box[0], static_cast<float>(x));
+    box[1] = std::min(box[1], static_cast<float>(y));
+    box[2] = std::max(box[2], static_cast<float>(x));
+    box[3] = std::max(box[3], static_cast<float>(y));
+}
+
+// Where the segment a..b crosses the height z, if it does, joins the box.
+void addCrossing(const double a[3], const double b[3], double z, float box[4])
+{
+    if ((a[2] - z) * (b[2] - z) > 0.0 || a[2] == b[2])
+        return;
+    const double s = (z - a[2]) / (b[2] - a[2]);
+    addPoint(a[0] + s * (b[0] - a[0]), a[1] + s * (b[1] - a[1]), box);
+}
+
+}  // namespace
+
 void cLevel::measureView()
 {
     const float w = static_cast<float>(m_winW);
@@ -40,11 +65,31 @@ void cLevel::measureView()
                                 {w + kPickMargin, -kPickMargin},
                                 {w + kPickMargin, h + kPickMargin},
                                 {-kPickMargin, h + kPickMargin}};
+    // The view volume's corners in map coordinates: on the near plane and on the far plane.
+    double nearCorner[4][3];
+    double farCorner[4][3];
+    for (int i = 0; i < 4; ++i) {
+        const double wx = window[i][0];
+        const double wy = static_cast<double>(m_winH) - window[i][1];
+        gluUnProject(wx, wy, 0.0, m_setup.m_modelView, m_setup.m_projection, m_setup.m_viewport,
+                     &nearCorner[i][0], &nearCorner[i][1], &nearCorner[i][2]);
+        gluUnProject(wx, wy, 1.0, m_setup.m_modelView, m_setup.m_projection, m_setup.m_viewport,
+                     &farCorner[i][0], &farCorner[i][1], &farCorner[i][2]);
+    }
+
+    // The ground under each corner of the window. A corner whose ray leaves the ground behind
+    // (it looks above the horizon) picks a point behind the camera, which would shrink the
+    // rectangle: only the corners that look down onto the ground take part.
     float corners[4][2] = {};
     m_view[0] = m_view[1] = kFarAway;
     m_view[2] = m_view[3] = -1.0f;
     for (int i = 0; i < 4; ++i) {
         pickGround(window[i][0], window[i][1], &corners[i][0], &corners[i][1], m_winH);
+        m_viewCorners[i][0] = corners[i][0];
+        m_viewCorners[i][1] = corners[i][1];
+        const double dz = farCorner[i][2] - nearCorner[i][2];
+        if (!(nearCorner[i][2] * dz < 0.0))
+            continue;
         const float x = corners[i][0];
         const float y = corners[i][1];
         if (x < m_view[0])
@@ -56,9 +101,29 @@ void cLevel::measureView()
         if (y > m_view[3])
             m_view[3] = y + kViewMargin;
     }
+
+    // Widened to all ground the view volume holds: where its twelve edges cross the lowest and
+    // the highest ground, and its corners between those heights. This covers the far ground a
+    // steep or raised camera sees above a corner that looks past the horizon.
+    float box[4] = {kFarAway, kFarAway, -kFarAway, -kFarAway};
     for (int i = 0; i < 4; ++i) {
-        m_viewCorners[i][0] = corners[i][0];
-        m_viewCorners[i][1] = corners[i][1];
+        const int j = (i + 1) % 4;
+        for (double z : {static_cast<double>(cTerrain::kLowestGround),
+                         static_cast<double>(cTerrain::kHighestGround)}) {
+            addCrossing(nearCorner[i], nearCorner[j], z, box);
+            addCrossing(farCorner[i], farCorner[j], z, box);
+            addCrossing(nearCorner[i], farCorner[i], z, box);
+        }
+        for (const double* c : {nearCorner[i], farCorner[i]}) {
+            if (c[2] >= cTerrain::kLowestGround && c[2] <= cTerrain::kHighestGround)
+                addPoint(c[0], c[1], box);
+        }
+    }
+    if (box[0] <= box[2]) {
+        m_view[0] = std::min(m_view[0], box[0] - kViewMargin);
+        m_view[1] = std::min(m_view[1], box[1] - kViewMargin);
+        m_view[2] = std::max(m_view[2], box[2] + kViewMargin);
+        m_view[3] = std::max(m_view[3], box[3] + kViewMargin);
     }
 }
 

@@ -37,6 +37,9 @@ public:
     // m_water at a vertex that no water cell touches; anything below kWaterLimit is water.
     static constexpr float kNoWater = 100.0f;
     static constexpr float kWaterLimit = 50.0f;
+    // Every ground vertex lies between these heights: lake beds reach down to -1, bumps up to 0.4.
+    static constexpr float kLowestGround = -1.0f;
+    static constexpr float kHighestGround = 0.5f;
 
     cTerrain();
     ~cTerrain();

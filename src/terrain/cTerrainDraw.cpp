@@ -15,9 +15,6 @@ constexpr float kWaterAlpha = 0.8f;
 // Shadow volumes reach down to this height: below the deepest lake bed (-1), so every piece of
 // ground a tree shades lies inside its volume.
 constexpr float kShadowFloor = -2.0f;
-// The ground's heights lie between these: lake beds and the highest random bumps.
-constexpr float kLowestGround = -1.0f;
-constexpr float kHighestGround = 0.5f;
 
 void setMaterial(const float color[4])
 {

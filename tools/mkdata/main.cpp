@@ -5,8 +5,9 @@
 
 #include "mkdata.h"
 
-// With --repair the data is made only when a generated file is missing or not as it was made
-// (every build runs it, so that a rebuild restores the game folder).
+// With --repair the data is made only when a generated file is missing or not as it was made, or
+// a level grid was added or removed (every build runs it, so that a rebuild restores the game
+// folder).
 int main(int argc, char** argv)
 {
     const bool repair = argc == 4 && std::string(argv[1]) == "--repair";
@@ -18,7 +19,8 @@ int main(int argc, char** argv)
     const std::string outDir = argv[argc - 1];
     if (repair) {
         std::string problem;
-        if (checkManifest(outDir, problem))
+        // A grid added or removed since the last build changes the campaign too.
+        if (checkManifest(outDir, problem) && checkMapSources(dataDir, outDir, problem))
             return 0;
         std::printf("kobbs_mkdata: %s in %s: making the game data again\n", problem.c_str(),
                     outDir.c_str());

@@ -183,7 +183,40 @@ std::set<std::string> readManifest(const std::string& path)
     return names;
 }
 
+// The level grids of levelDir, sorted; false when the folder cannot be listed.
+bool listGrids(const std::string& levelDir, std::vector<fs::path>& sources, std::error_code& ec)
+{
+    sources.clear();
+    for (fs::directory_iterator it(levelDir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == kGridExtension && it->is_regular_file(ec))
+            sources.push_back(it->path());
+    std::sort(sources.begin(), sources.end());
+    return !ec;
+}
+
 }  // namespace
+
+bool checkMapSources(const std::string& dataDir, const std::string& outDir, std::string& problem)
+{
+    std::vector<fs::path> sources;
+    std::error_code ec;
+    if (!listGrids(dataDir + "/levels", sources, ec)) {
+        problem = "the level grids cannot be listed";
+        return false;
+    }
+    std::set<std::string> made = readManifest(outDir + "/maps/" + kManifest);
+    for (const fs::path& src : sources) {
+        if (!made.erase(src.stem().string() + ".bmp")) {
+            problem = "the level grid " + src.filename().string() + " has no map yet";
+            return false;
+        }
+    }
+    if (!made.empty()) {
+        problem = "the grid of the map " + *made.begin() + " is gone";
+        return false;
+    }
+    return true;
+}
 
 bool makeMaps(const std::string& dataDir, const std::string& outDir)
 {
@@ -191,15 +224,11 @@ bool makeMaps(const std::string& dataDir, const std::string& outDir)
     const std::string mapDir = outDir + "/maps";
     std::error_code ec;
     std::vector<fs::path> sources;
-    for (fs::directory_iterator it(levelDir, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == kGridExtension && it->is_regular_file(ec))
-            sources.push_back(it->path());
-    if (ec) {
+    if (!listGrids(levelDir, sources, ec)) {
         std::fprintf(stderr, "kobbs_mkdata: cannot list %s: %s\n", levelDir.c_str(),
                      ec.message().c_str());
         return false;
     }
-    std::sort(sources.begin(), sources.end());
     if (sources.empty()) {
         std::fprintf(stderr, "kobbs_mkdata: no level grids (*%s) in %s\n", kGridExtension,
                      levelDir.c_str());

@@ -11,6 +11,9 @@ bool makeModels(const std::string& outDir);
 bool makeSounds(const std::string& outDir);
 // Levels are made from the text grids in dataDir/levels.
 bool makeMaps(const std::string& dataDir, const std::string& outDir);
+// True when the maps made last time are exactly those of the grids in dataDir/levels now;
+// otherwise false, with the first grid added or removed since in problem.
+bool checkMapSources(const std::string& dataDir, const std::string& outDir, std::string& problem);
 // The desktop icon, graphics/kobbs.png.
 bool makeIcon(const std::string& outDir);
 
