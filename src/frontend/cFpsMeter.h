@@ -19,7 +19,7 @@ public:
     // A black backdrop behind the digits.
     void setOpaque(bool opaque) { m_opaque = opaque; }
     bool getOpaque() const { return m_opaque; }
-    // The rate shown: the frames of the last sample window, doubled.
+    // The rate shown: frames per second over the last sample window.
     unsigned getFps() const { return m_fps; }
 
 private:
