@@ -316,8 +316,13 @@ TEST_F(CallbackTest, PointerStepsCountFromTheLastReportedPosition)
         {"a drag, then a move",
          [] {
              onMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 400, 330);
+             // Each drag step is measured from the step before, not from the press.
              onMotion(420, 370);
+             EXPECT_EQ(g_lastMouseX, 420);
+             EXPECT_EQ(g_lastMouseY, 370);
              onMotion(430, 400);
+             EXPECT_EQ(g_lastMouseX, 430);
+             EXPECT_EQ(g_lastMouseY, 400);
              onMouse(GLUT_LEFT_BUTTON, GLUT_UP, 430, 400);
          },
          430, 406, -3.0f},
