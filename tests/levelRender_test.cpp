@@ -20,6 +20,7 @@
 #include "support/glContext.h"
 #include "support/unitFixtures.h"
 #include "terrainTestMaps.h"
+#include "units/cWeaponPanel.h"
 
 namespace {
 
@@ -27,26 +28,8 @@ using Rows = std::vector<std::string>;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
-constexpr int kW = 800;
+constexpr int kW = 800;  // the window, unless a test chooses another
 constexpr int kH = 600;
-
-// Pixels with the origin at the top left, as the 2-D layer places them.
-testgl::Rgba at(int x, int y)
-{
-    return testgl::readPixel(x, kH - 1 - y);
-}
-
-// How many pixels of the box [x0, x1) x [y0, y1) (top-left origin) pass the test.
-int count(int x0, int y0, int x1, int y1, const std::function<bool(const testgl::Rgba&)>& test)
-{
-    std::vector<testgl::Rgba> pixels(static_cast<size_t>((x1 - x0) * (y1 - y0)));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x0, kH - y1, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    int n = 0;
-    for (const testgl::Rgba& p : pixels)
-        n += test(p) ? 1 : 0;
-    return n;
-}
 
 bool yellow(const testgl::Rgba& p)
 {
@@ -69,9 +52,36 @@ protected:
     {
         ASSERT_TRUE(testgl::available());
         testgl::resetState();
-        canvas = std::make_unique<testgl::Canvas>(kW, kH);
-        ASSERT_TRUE(canvas->ok());
+        window(kW, kH);
         cRenderSetup().apply();
+    }
+
+    // A w x h window for the level (and the next levels played).
+    void window(int w, int h)
+    {
+        canvas.reset();
+        canvas = std::make_unique<testgl::Canvas>(w, h);
+        ASSERT_TRUE(canvas->ok());
+        winW = w;
+        winH = h;
+        if (level)
+            level->reshape(w, h);
+    }
+
+    // Pixels with the origin at the top left, as the 2-D layer places them.
+    testgl::Rgba at(int x, int y) const { return testgl::readPixel(x, winH - 1 - y); }
+
+    // How many pixels of the box [x0, x1) x [y0, y1) (top-left origin) pass the test.
+    int count(int x0, int y0, int x1, int y1,
+              const std::function<bool(const testgl::Rgba&)>& test) const
+    {
+        std::vector<testgl::Rgba> pixels(static_cast<size_t>((x1 - x0) * (y1 - y0)));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x0, winH - y1, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        int n = 0;
+        for (const testgl::Rgba& p : pixels)
+            n += test(p) ? 1 : 0;
+        return n;
     }
 
     void TearDown() override
@@ -89,7 +99,7 @@ protected:
         level = std::make_unique<cLevel>(number);
         level->setFileName("map.bmp");
         level->setContext(nullptr, nullptr, meshes);
-        level->reshape(kW, kH);
+        level->reshape(winW, winH);
         setUp(seed);
         return *level;
     }
@@ -117,14 +127,14 @@ protected:
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         if (scene) {
-            cGame::drawLevel(*level, kW, kH);
+            cGame::drawLevel(*level, winW, winH);
             return;
         }
         glMatrixMode(GL_PROJECTION);
-        loadPixelProjection(kW, kH);
+        loadPixelProjection(winW, winH);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        level->drawTexts(kW, kH);
+        level->drawTexts(winW, winH);
     }
 
     // Window pixel (origin bottom left) of a ground point, through the scene's last matrices.
@@ -142,6 +152,8 @@ protected:
     testutil::ScopedChdir cd{folder.path()};
     std::unique_ptr<testgl::Canvas> canvas;
     std::unique_ptr<cLevel> level;
+    int winW = kW;
+    int winH = kH;
 };
 
 TEST_F(LevelRenderTest, TreesCastStencilShadowsByDayOnTheCulledPathOnly)
@@ -285,33 +297,87 @@ TEST_F(LevelRenderTest, PausedAndLostTextsSitWhereTheyShould)
     EXPECT_GT(count(80, 340, 300, 380, white), 50);  // "..or flee" starts at (80, 340)
 }
 
-TEST_F(LevelRenderTest, SoldierPanelsFollowTheChainThenTheFallen)
+TEST_F(LevelRenderTest, PanelsFollowTheChainThenTheFallenAndTheBoxShowsBothStocks)
 {
+    window(1000, 480);
     play({"G.......", "........", ".......R"}, 1);
     level->update(60);
     frame(false);
-    level->getSquad()->getNext()->takeDamage(1000.0f);  // the second member falls
+    // The second and the fourth member fall, in that order; the leader keeps 3 grenades and
+    // 57 rockets.
+    std::vector<cSoldier*> squad;
+    for (cSoldier* s = level->getSquad(); s; s = s->getNext())
+        squad.push_back(s);
+    ASSERT_EQ(squad.size(), 4u);
+    squad[1]->takeDamage(1000.0f);
+    level->update(10);
+    squad[3]->takeDamage(1000.0f);
     level->update(10);
     level->update(10);
+    ASSERT_EQ(level->getFallen(), squad[1]);
+    squad[0]->setGrenades(3);
+    squad[0]->setRockets(57);
     frame(false);
+
+    // Two living members, then the two fallen: grey panels with a white cross.
     const testgl::Rgba green = {184, 255, 159, 255};
-    for (int y : {100, 150, 200}) {
+    for (int y : {100, 150}) {
         const testgl::Rgba p = at(90, y + 5);
         EXPECT_EQ(p.r, green.r) << y;
         EXPECT_EQ(p.g, green.g) << y;
         EXPECT_EQ(p.b, green.b) << y;
     }
-    // The fallen soldier's panel comes last: grey with a white cross.
-    const testgl::Rgba grey = at(50, 255);
-    EXPECT_EQ(grey.r, 192);
-    EXPECT_EQ(grey.b, 192);
-    const testgl::Rgba cross = at(88, 265);
-    EXPECT_EQ(cross.r, 255);
-    EXPECT_EQ(cross.g, 255);
-    // The weapon box at the top left, the rocket selected: its button is light, the grenade's
-    // dark (the column left of each icon shows the inner colour).
-    EXPECT_EQ(at(53, 45).r, 110);
-    EXPECT_EQ(at(7, 45).r, 37);
+    for (int y : {200, 250}) {
+        EXPECT_EQ(at(50, y + 5).r, 192) << y;
+        EXPECT_EQ(at(50, y + 5).b, 192) << y;
+        EXPECT_EQ(at(88, y + 15).g, 255) << y;
+    }
+    EXPECT_TRUE(black(at(50, 305))) << "no fifth panel";
+
+    // The weapon box at the top left shows the leader's stocks, each on its own button, as the
+    // panel draws them on its own.
+    std::vector<testgl::Rgba> drawn;
+    for (int y = 30; y < 70; ++y)
+        for (int x = 0; x < 100; ++x)
+            drawn.push_back(at(x, y));
+    glClear(GL_COLOR_BUFFER_BIT);
+    cWeaponPanel reference;
+    reference.loadIcons();
+    reference.drawWeapons(cWeaponPanel::kBoxTop, 0, 3, 57, true);
+    int differing = 0;
+    for (int y = 30; y < 70; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const testgl::Rgba& a = drawn[static_cast<size_t>((y - 30) * 100 + x)];
+            const testgl::Rgba b = at(x, y);
+            differing += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
+        }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(LevelRenderTest, TheHudKeepsItsCornersInWideAndTallWindows)
+{
+    struct Shape {
+        int w, h;
+    } shapes[] = {{1000, 480}, {520, 800}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.w) + " x " + std::to_string(shape.h));
+        window(shape.w, shape.h);
+        play({"G.......", "........", ".......R"}, 1);
+        frame(false);
+        // The minimap 120 pixels from the left and the bottom edges, inside its white frame.
+        const int cy = shape.h - 120;
+        for (const auto& d : {std::pair{51, 0}, std::pair{-51, 0}, std::pair{0, 51},
+                              std::pair{0, -51}}) {
+            EXPECT_TRUE(white(at(120 + d.first, cy + d.second))) << d.first << "," << d.second;
+        }
+        EXPECT_FALSE(black(at(120, cy)));
+        EXPECT_TRUE(black(at(120, cy - 60)));
+        EXPECT_TRUE(black(at(120 + 60, cy)));
+        // The weapon box's title bar at the top left.
+        EXPECT_EQ(at(0, 10).r, 220);
+        EXPECT_EQ(at(99, 10).r, 220);
+        EXPECT_TRUE(black(at(100, 10)));
+    }
 }
 
 TEST_F(LevelRenderTest, MinimapShowsTheMapUprightAndTurnsWithTheCamera)
@@ -338,9 +404,84 @@ TEST_F(LevelRenderTest, MinimapShowsTheMapUprightAndTurnsWithTheCamera)
     EXPECT_TRUE(black(at(cx + 51, cy + 51)));
     EXPECT_FALSE(black(at(cx + 65, cy)));
 
+    // At a heading of 30 degrees the picture turns 30 degrees the other way (counter-clockwise
+    // on the screen): the water's centre, 32 pixels left of and above the minimap's centre,
+    // moves to (-44, -12); turned the wrong way it would lie at (-12, -44).
+    level->getCamera().rotate(-15.0f);
+    frame(false);
+    const testgl::Rgba turned = at(cx - 44, cy - 12);
+    const testgl::Rgba wrongWay = at(cx - 12, cy - 44);
+    EXPECT_GT(turned.b, turned.g) << "water";
+    EXPECT_GT(wrongWay.g, wrongWay.b) << "ground";
+
     toggle('n');
     frame(false);
     EXPECT_TRUE(black(at(cx + 20, cy)));
+}
+
+// On the culled path only the ground in view is drawn: whatever the camera's pitch and distance,
+// in a wide window too, that is all the ground the plain path shows.
+TEST_F(LevelRenderTest, TheCulledPathShowsAllTheGroundThePlainPathShows)
+{
+    Rows rows = testmaps::uniform(128, 96, '.');
+    rows[40][70] = 'G';
+    const auto ink = [](const testgl::Rgba& p) { return (p.r | p.g | p.b) != 0; };
+    for (const auto& shape : {std::pair{800, 600}, std::pair{1000, 450}}) {
+        window(shape.first, shape.second);
+        play(rows, 1);
+        cCamera& camera = level->getCamera();
+        camera.rotate(30.0f);
+        for (float pitch : {-5.0f, -20.0f, -35.0f, -60.0f, -75.0f, -90.0f, -130.0f, 15.0f}) {
+            for (float z : {-1.0f, -28.0f, -80.0f, -250.0f, -500.0f}) {
+                camera.m_pitch = pitch;
+                camera.m_z = z;
+                level->getSetup().m_fov = false;
+                frame();
+                const int whole = count(0, 0, winW, winH, ink);
+                level->getSetup().m_fov = true;
+                frame();
+                const int culled = count(0, 0, winW, winH, ink);
+                EXPECT_GE(culled, whole - whole / 500)
+                    << winW << " x " << winH << ", pitch " << pitch << ", distance " << z;
+            }
+        }
+    }
+}
+
+TEST_F(LevelRenderTest, TreesCastShadowsAtDuskButNotAtNight)
+{
+    Rows rows = testmaps::uniform(24, 24, '.');
+    rows[12][12] = 'F';
+    rows[6][12] = 'G';
+    rows[22][22] = 'R';
+    cLevel& l = play(rows, 1, &testunits::realMeshes(KOBBS_GAME_DIR));
+    for (uint32_t seed = 6; l.getTerrain().getTreeCount() == 0 && seed < 60; ++seed)
+        setUp(seed);
+    ASSERT_EQ(l.getTerrain().getTreeCount(), 1);
+    for (int i = 0; i < 9; ++i)
+        toggle('-');  // every tree casts
+    l.update(60);
+    frame();
+    // The stencil buffer under the tree's shade, wherever the light stands: any ground pixel
+    // counted into a shadow volume.
+    const auto shaded = [&] {
+        int n = 0;
+        for (int y = 0; y < winH; y += 4)
+            for (int x = 0; x < winW; x += 4)
+                n += testgl::readStencil(x, y) > 15 ? 1 : 0;
+        return n;
+    };
+    // Dusk begins about 10.1 s into the 24-second day, night about 12.8 s into it.
+    while (l.getDayPhase() != cLevel::kDusk && l.getClock() < 24000)
+        l.update(100);
+    ASSERT_EQ(l.getDayPhase(), cLevel::kDusk);
+    frame();
+    EXPECT_GT(shaded(), 5) << "dusk";
+    while (l.getDayPhase() != cLevel::kNight && l.getClock() < 24000)
+        l.update(100);
+    ASSERT_EQ(l.getDayPhase(), cLevel::kNight);
+    frame();
+    EXPECT_EQ(shaded(), 0) << "night";
 }
 
 }  // namespace
