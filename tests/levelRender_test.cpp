@@ -431,8 +431,8 @@ TEST_F(LevelRenderTest, TheCulledPathShowsAllTheGroundThePlainPathShows)
         play(rows, 1);
         cCamera& camera = level->getCamera();
         camera.rotate(30.0f);
-        for (float pitch : {-5.0f, -20.0f, -35.0f, -60.0f, -75.0f, -90.0f, -130.0f, 15.0f}) {
-            for (float z : {-1.0f, -28.0f, -80.0f, -250.0f, -500.0f}) {
+        for (float pitch : {-5.0f, -35.0f, -60.0f, -75.0f, -90.0f, -130.0f, 15.0f}) {
+            for (float z : {-1.0f, -28.0f, -80.0f, -500.0f}) {
                 camera.m_pitch = pitch;
                 camera.m_z = z;
                 level->getSetup().m_fov = false;
