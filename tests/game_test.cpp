@@ -360,6 +360,18 @@ TEST_F(GameTest, CommandsChangeWhatTheySay)
     EXPECT_FALSE(game->getConsole()->isOpen());
 }
 
+TEST_F(GameTest, GodModeIsOnAgainAtTheStartOfTheNextLevel)
+{
+    start();
+    frame();
+    command("god 0");
+    game->keyboard('`');  // closes the console
+    EXPECT_FALSE(game->getLevel()->getGodMode());
+    winLevel();
+    EXPECT_EQ(frame(), 2);
+    EXPECT_TRUE(game->getLevel()->getGodMode());
+}
+
 TEST_F(GameTest, GodAndWaterEchoWithoutALevel)
 {
     start();

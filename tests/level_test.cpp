@@ -561,9 +561,25 @@ TEST_F(LevelTest, CameraReportGoesToStandardError)
     EXPECT_EQ(GetCapturedStderr(), "camera: \n  m_x = 3\n  m_y = 2\n  m_z = -28\n");
 }
 
+TEST_F(LevelTest, EnemiesAddedWithQLandAllOverAWideMap)
+{
+    cLevel& l = play(openField(40, 8, 2, 2, {{30, 6}}));
+    for (int i = 0; i < 60; ++i)
+        l.keyUp('q');
+    float maxX = 0.0f;
+    for (cEnemy* e : enemiesOf(l)) {
+        EXPECT_GE(e->getX(), 0.0f);
+        EXPECT_LE(e->getX(), 40.0f);
+        EXPECT_GE(e->getY(), 0.0f);
+        EXPECT_LE(e->getY(), 8.0f);
+        maxX = std::max(maxX, e->getX());
+    }
+    EXPECT_GT(maxX, 20.0f) << "across the whole width";
+}
+
 TEST_F(LevelTest, AfterADefeatEnterRevivesTheFallenInTheOrderTheyFell)
 {
-    cLevel& l = play(openField(12, 12, 3, 3, {{9, 9}}));
+    cLevel& l = play(openField(16, 12, 3, 3, {{9, 9}}));
     run();
     l.setGrenades(7);
     l.setRockets(4);
@@ -608,7 +624,8 @@ TEST_F(LevelTest, AfterADefeatEnterRevivesTheFallenInTheOrderTheyFell)
     const cCamera& cam = l.getCamera();
     EXPECT_EQ(cam.m_x, 0.0f);
     EXPECT_EQ(cam.m_z, -25.0f);
-    EXPECT_FLOAT_EQ(cam.m_targetX, 6.0f - revived[0]->getX());
+    EXPECT_FLOAT_EQ(cam.m_targetX, 8.0f - revived[0]->getX());
+    EXPECT_FLOAT_EQ(cam.m_targetY, 6.0f - revived[0]->getY());
 }
 
 TEST_F(LevelTest, StocksCarryToTheLeader)
@@ -684,6 +701,18 @@ TEST_F(LevelTest, DayCyclePhasesFollowTheLightsAngle)
     EXPECT_FLOAT_EQ(l.getShadowLight()[0], 0.1f);
     EXPECT_LT(l.getLightDiffuse()[0], 0.9f);
 
+    // The next morning the sun brightens back to its full colour and no further.
+    l.update(24000 + 1000 - 12800);
+    ASSERT_EQ(l.getDayPhase(), cLevel::kDay);
+    float brightest = 0.0f;
+    for (int i = 0; i < 300; ++i) {
+        l.update(10);
+        brightest = std::max(brightest, l.getLightDiffuse()[1]);
+    }
+    EXPECT_FLOAT_EQ(brightest, 0.9f);
+    EXPECT_FLOAT_EQ(l.getLightDiffuse()[0], 0.9f);
+    EXPECT_FLOAT_EQ(l.getLightDiffuse()[2], 0.9f);
+
     // Switched off: a fixed sun at three quarters of pi, full colours.
     toggle(l, 'd');
     l.update(10);
@@ -692,6 +721,23 @@ TEST_F(LevelTest, DayCyclePhasesFollowTheLightsAngle)
     EXPECT_NEAR(l.getLightPos()[2], r * std::sqrt(0.5f), 1e-4f);
     EXPECT_FLOAT_EQ(l.getLightDiffuse()[2], 0.9f);
     EXPECT_FLOAT_EQ(l.getShadowLight()[2], 0.3f);
+}
+
+TEST_F(LevelTest, TheDayGoesOnAfterTenMinutesOfPlay)
+{
+    // Ten minutes are 25 whole days; 10.2 s into the next one it is dusk, 12.8 s in night.
+    cLevel& l = play(openField(10, 10, 2, 2, {}));
+    run();
+    for (int i = 0; i < 600; ++i)
+        l.update(1000);
+    l.update(10200);
+    EXPECT_EQ(l.getDayPhase(), cLevel::kDusk);
+    const float a = 2.0f * 3.14159265f * 10200.0f / 24000.0f;
+    const float r = std::sqrt(200.0f) / 2.0f;
+    EXPECT_NEAR(l.getLightPos()[0], 5.0f - std::cos(a) * r, 1e-3f);
+    EXPECT_NEAR(l.getLightPos()[2], std::sin(a) * r, 1e-3f);
+    l.update(2600);
+    EXPECT_EQ(l.getDayPhase(), cLevel::kNight);
 }
 
 TEST_F(LevelTest, DuskFadesTheSunTowardsBlue)
