@@ -370,6 +370,13 @@ TEST_F(GameTest, GodModeIsOnAgainAtTheStartOfTheNextLevel)
     winLevel();
     EXPECT_EQ(frame(), 2);
     EXPECT_TRUE(game->getLevel()->getGodMode());
+    // Level 1 played again (Escape starts the campaign over) has it on again too.
+    game->keyboard(kEscape);
+    game->keyboardUp(kEscape);
+    for (int i = 0; i < 10 && frame() != 1; ++i) {
+    }
+    ASSERT_EQ(game->getLevel()->getNumber(), 1);
+    EXPECT_TRUE(game->getLevel()->getGodMode());
 }
 
 TEST_F(GameTest, GodAndWaterEchoWithoutALevel)
