@@ -2,10 +2,8 @@
 // sent with xdotool, screenshots of the running level, and its ways out
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/cImage.h"
@@ -16,7 +14,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using namespace testgame;
 
 constexpr int kW = kWindowW;
@@ -88,17 +85,19 @@ TEST(PlayTest, TheGameStartsLogsTakesInputAndClosesWithStatusZero)
 
     GameWindow window;
     ASSERT_TRUE(window.find(game.pid()));
-    std::this_thread::sleep_for(1500ms);  // past the level's title
-    const std::vector<Pixel> first = window.screenshot();
-    ASSERT_EQ(first.size(), static_cast<size_t>(kW) * kH);
-    EXPECT_GT(countPixels(first, 0, 0, kW, kH, greenGround), kW * kH / 4) << "a meadow in view";
-    EXPECT_GT(countPixels(first, 700, 0, kW, 80, meterStroke), 10) << "the FPS meter";
-    std::this_thread::sleep_for(1s);
-    const std::vector<Pixel> second = window.screenshot();
-    int changed = 0;
-    for (size_t i = 0; i < first.size(); ++i)
-        changed += (first[i].r != second[i].r || first[i].g != second[i].g) ? 1 : 0;
-    EXPECT_GT(changed, 100) << "the scene moves";
+    // The first level drawn: a meadow with the FPS meter over it.
+    const std::vector<Pixel> first = window.shotWhen(game, [](const std::vector<Pixel>& shot) {
+        return countPixels(shot, 0, 0, kW, kH, greenGround) > kW * kH / 4 &&
+               countPixels(shot, 700, 0, kW, 80, meterStroke) > 10;
+    });
+    ASSERT_FALSE(first.empty()) << "a meadow in view, and the FPS meter";
+    const auto changedFromFirst = [&first](const std::vector<Pixel>& shot) {
+        int changed = 0;
+        for (size_t i = 0; i < first.size(); ++i)
+            changed += (first[i].r != shot[i].r || first[i].g != shot[i].g) ? 1 : 0;
+        return changed > 100;
+    };
+    EXPECT_FALSE(window.shotWhen(game, changedFromFirst).empty()) << "the scene moves";
 
     // Keys reach the level and the window callbacks.
     window.key("n");
@@ -111,26 +110,51 @@ TEST(PlayTest, TheGameStartsLogsTakesInputAndClosesWithStatusZero)
     window.key("grave");
     window.type("fps 0");
     window.key("Return");
-    std::this_thread::sleep_for(1s);
-    const std::vector<Pixel> consoleShot = window.screenshot();
-    EXPECT_EQ(countPixels(consoleShot, 700, 0, kW, 80, meterStroke), 0) << "the meter is hidden";
-    EXPECT_GT(countPixels(consoleShot, 100, 100, 700, 500,
-                          [](const Pixel& p) { return p.g > 60 && p.r < p.g / 2 && p.b < p.g / 2; }),
-              100000)
-        << "the console's green panel";
+    const auto consolePanel = [](const Pixel& p) {
+        return p.g > 60 && p.r < p.g / 2 && p.b < p.g / 2;
+    };
+    EXPECT_FALSE(window
+                     .shotWhen(game,
+                               [&](const std::vector<Pixel>& shot) {
+                                   return countPixels(shot, 700, 0, kW, 80, meterStroke) == 0 &&
+                                          countPixels(shot, 100, 100, 700, 500, consolePanel) >
+                                              100000;
+                               })
+                     .empty())
+        << "the meter hidden under the console's green panel";
     window.key("grave");
 
+    // F5 twice: paced frames, then frames back to back again; the level goes on.
+    window.key("F5");
+    window.key("F5");
+    EXPECT_TRUE(game.waitFor([&] {
+        return game.out().find("Leaving Full Power Mode.\nEntering Full Power Mode.\n") !=
+               std::string::npos;
+    })) << game.out();
+
     // The middle button moves on to the snow level; Escape goes through the menu back to the
-    // first level.
+    // first level. Both need frames to come.
     xdotool("mousemove --window " + std::to_string(window.id()) + " 400 300");
     xdotool("click 2");
     ASSERT_TRUE(game.waitFor([&] { return occurrences(game.out(), "cGameSetup:") == 2; }));
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_GT(countPixels(window.screenshot(), 0, 0, kW, kH, snowGround), kW * kH / 4);
+    EXPECT_FALSE(window
+                     .shotWhen(game,
+                               [](const std::vector<Pixel>& shot) {
+                                   return countPixels(shot, 0, 0, kW, kH, snowGround) >
+                                          kW * kH / 4;
+                               })
+                     .empty())
+        << "the snow level";
     window.key("Escape");
     ASSERT_TRUE(game.waitFor([&] { return occurrences(game.out(), "cGameSetup:") == 3; }));
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_GT(countPixels(window.screenshot(), 0, 0, kW, kH, greenGround), kW * kH / 4);
+    EXPECT_FALSE(window
+                     .shotWhen(game,
+                               [](const std::vector<Pixel>& shot) {
+                                   return countPixels(shot, 0, 0, kW, kH, greenGround) >
+                                          kW * kH / 4;
+                               })
+                     .empty())
+        << "the meadow again";
 
     window.requestClose();
     EXPECT_EQ(game.waitExit(), 0) << game.err();

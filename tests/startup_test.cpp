@@ -2,13 +2,12 @@
 // folder, the window-system arguments, and what the window says when no level can be played
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "app/commandLine.h"
 #include "base/cImage.h"
 #include "support/gameFolder.h"
 #include "support/gameProcess.h"
@@ -17,7 +16,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using namespace testgame;
 namespace fs = std::filesystem;
 
@@ -86,6 +84,18 @@ TEST(Options, HelpAndVersionPrintAndEndWithoutAWindow)
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "kobbs 0.0.3.0001\n");
     EXPECT_EQ(version.err, "");
+}
+
+TEST(Options, EverySeedUpToTheLargestIsAccepted)
+{
+    for (const char* seed : {"0", "1234", "4294967295"}) {
+        const char* argv[] = {"kobbs", "--seed", seed};
+        cOptions options;
+        std::string error;
+        EXPECT_TRUE(parseCommandLine(3, argv, options, error)) << seed << ": " << error;
+        EXPECT_TRUE(options.m_hasSeed);
+        EXPECT_EQ(std::to_string(options.m_seed), seed);
+    }
 }
 
 TEST(Options, BadCommandLinesGetOneLineAndStatusTwo)
@@ -213,6 +223,16 @@ TEST(Options, LevelStartsTheCampaignThereAndWindowArgumentsReachFreeglut)
         EXPECT_TRUE(window.size(w, h));
         EXPECT_EQ(w, 640);
         EXPECT_EQ(h, 480);
+        // The game draws for that size from the first frame: its pointer sits under the real
+        // one (a white triangle below right of the tip), not where an 800 x 600 window would
+        // put it.
+        xdotool("mousemove --window " + std::to_string(window.id()) + " 500 400");
+        const auto white = [](const Pixel& p) { return p.r > 230 && p.g > 230 && p.b > 230; };
+        EXPECT_TRUE(game.waitFor([&] {
+            const std::vector<Pixel> shot = window.screenshot(640, 480);
+            return countPixels(shot, 640, 508, 408, 522, 422, white) > 100 &&
+                   countPixels(shot, 640, 408, 328, 422, 342, white) == 0;
+        })) << "the drawn pointer under the real one";
     }
 }
 
@@ -258,15 +278,15 @@ std::vector<Pixel> shotWithSeed(const GameFolder& folder, const char* seed)
     GameWindow window;
     if (!window.find(game.pid()))
         return {};
-    // Once the ground is drawn, a moment more: past the level's title.
+    // Once the ground is drawn and the level's title is gone.
     const auto ground = [](const Pixel& p) { return p.g > p.r && p.g > p.b + 40; };
-    game.waitFor([&] {
-        return countPixels(window.screenshot(), 0, 0, kWindowW, kWindowH, ground) >
-               kWindowW * kWindowH / 4;
+    const auto title = [](const Pixel& p) { return p.r > 200 && p.g > 200 && p.b < 80; };
+    const std::vector<Pixel> shot = window.shotWhen(game, [&](const std::vector<Pixel>& s) {
+        return countPixels(s, 0, 0, kWindowW, kWindowH, ground) > kWindowW * kWindowH / 4 &&
+               countPixels(s, 150, 80, 650, 300, title) == 0;
     });
-    std::this_thread::sleep_for(1500ms);
     EXPECT_NE(game.err().find(std::string("Random seed: ") + seed + "\n"), std::string::npos);
-    return window.screenshot();
+    return shot;
 }
 
 // Pixels of two screenshots whose colours differ clearly.
@@ -312,17 +332,22 @@ TEST(Notice, AnEmptyMapsFolderIsExplainedInTheWindow)
     GameWindow window;
     ASSERT_TRUE(window.find(game.pid()));
     // The console has opened with the notice; closed, the notice stands in the window's middle.
-    std::this_thread::sleep_for(1500ms);
     const auto panel = [](const Pixel& p) { return p.g > 60 && p.r < p.g / 2 && p.b < p.g / 2; };
-    EXPECT_GT(countPixels(window.screenshot(), 100, 100, 700, 500, panel), 100000)
+    EXPECT_FALSE(window
+                     .shotWhen(game,
+                               [&](const std::vector<Pixel>& s) {
+                                   return countPixels(s, 100, 100, 700, 500, panel) > 100000;
+                               })
+                     .empty())
         << "the console is open";
     window.key("grave");
-    std::this_thread::sleep_for(1500ms);
-    const std::vector<Pixel> shot = window.screenshot();
     const auto white = [](const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; };
     const auto box = [](const Pixel& p) { return p.r == 20 && p.g == 30 && p.b == 30; };
-    EXPECT_EQ(countPixels(shot, 100, 100, 700, 500, panel), 0) << "the console is closed";
-    EXPECT_GT(countPixels(shot, 0, 200, kWindowW, 400, box), 20000) << "the notice's box";
+    const std::vector<Pixel> shot = window.shotWhen(game, [&](const std::vector<Pixel>& s) {
+        return countPixels(s, 100, 100, 700, 500, panel) == 0 &&
+               countPixels(s, 0, 200, kWindowW, 400, box) > 20000;
+    });
+    ASSERT_FALSE(shot.empty()) << "the console closed, the notice's box";
     EXPECT_GT(countPixels(shot, 0, 200, kWindowW, 400, white), 2000) << "its text";
     // (The drawn pointer waits in the top left corner.)
     EXPECT_EQ(countPixels(shot, 60, 0, kWindowW, 150, white) +

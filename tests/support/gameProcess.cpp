@@ -31,6 +31,13 @@ Display* display(void* d)
     return static_cast<Display*>(d);
 }
 
+// A screenshot of a window that is smaller than asked, or gone, is an empty picture, not the
+// end of the test program.
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 // Runs a shell command line, collecting its standard output; returns its exit status or -1.
 int capture(const std::string& command, std::string& output)
 {
@@ -144,7 +151,10 @@ std::string GameProcess::text(const char* name) const
     return std::string(bytes.begin(), bytes.end());
 }
 
-GameWindow::GameWindow() : m_display(XOpenDisplay(nullptr)) {}
+GameWindow::GameWindow() : m_display(XOpenDisplay(nullptr))
+{
+    XSetErrorHandler(ignoreXError);
+}
 
 GameWindow::~GameWindow()
 {
@@ -179,14 +189,34 @@ bool GameWindow::size(int& w, int& h)
 
 std::vector<Pixel> GameWindow::screenshot()
 {
+    return screenshot(kWindowW, kWindowH);
+}
+
+std::vector<Pixel> GameWindow::shotWhen(GameProcess& game,
+                                        const std::function<bool(const std::vector<Pixel>&)>& test)
+{
+    std::vector<Pixel> shot;
+    if (!game.waitFor([&] {
+            shot = screenshot();
+            return shot.size() == static_cast<size_t>(kWindowW) * kWindowH && test(shot);
+        }))
+        shot.clear();
+    return shot;
+}
+
+std::vector<Pixel> GameWindow::screenshot(int w, int h)
+{
     std::vector<Pixel> pixels;
-    XImage* image = XGetImage(display(m_display), m_window, 0, 0, kWindowW, kWindowH, AllPlanes,
-                              ZPixmap);
+    if (!m_display || m_window == 0)
+        return pixels;
+    XImage* image =
+        XGetImage(display(m_display), m_window, 0, 0, static_cast<unsigned>(w),
+                  static_cast<unsigned>(h), AllPlanes, ZPixmap);
     if (!image)
         return pixels;
-    pixels.reserve(static_cast<size_t>(kWindowW) * kWindowH);
-    for (int y = 0; y < kWindowH; ++y) {
-        for (int x = 0; x < kWindowW; ++x) {
+    pixels.reserve(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
             pixels.push_back({static_cast<unsigned char>((p >> 16) & 0xff),
                               static_cast<unsigned char>((p >> 8) & 0xff),
@@ -224,10 +254,18 @@ void GameWindow::type(const std::string& text)
 int countPixels(const std::vector<Pixel>& shot, int x0, int y0, int x1, int y1,
                 const std::function<bool(const Pixel&)>& test)
 {
+    return countPixels(shot, kWindowW, x0, y0, x1, y1, test);
+}
+
+int countPixels(const std::vector<Pixel>& shot, int width, int x0, int y0, int x1, int y1,
+                const std::function<bool(const Pixel&)>& test)
+{
     int n = 0;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            n += test(shot[static_cast<size_t>(y) * kWindowW + x]) ? 1 : 0;
+        for (int x = x0; x < x1; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
+            n += i < shot.size() && test(shot[i]) ? 1 : 0;
+        }
     return n;
 }
 

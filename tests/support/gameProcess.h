@@ -80,6 +80,12 @@ public:
     bool size(int& w, int& h);
     // kWindowW x kWindowH pixels, top row first; empty when the window cannot be read.
     std::vector<Pixel> screenshot();
+    // w x h pixels of a window of that size.
+    std::vector<Pixel> screenshot(int w, int h);
+    // The first kWindowW x kWindowH screenshot for which the test holds, waiting as long as the
+    // game's patience lasts; empty when none did.
+    std::vector<Pixel> shotWhen(GameProcess& game,
+                                const std::function<bool(const std::vector<Pixel>&)>& test);
     // What a window manager sends when the user closes the window.
     void requestClose();
     void key(const std::string& keys);
@@ -90,8 +96,11 @@ private:
     unsigned long m_window = 0;
 };
 
-// Pixels of a screenshot in [x0, x1) x [y0, y1) for which the test holds.
+// Pixels of a kWindowW-wide screenshot in [x0, x1) x [y0, y1) for which the test holds.
 int countPixels(const std::vector<Pixel>& shot, int x0, int y0, int x1, int y1,
+                const std::function<bool(const Pixel&)>& test);
+// The same in a screenshot of another width.
+int countPixels(const std::vector<Pixel>& shot, int width, int x0, int y0, int x1, int y1,
                 const std::function<bool(const Pixel&)>& test);
 
 }  // namespace testgame
