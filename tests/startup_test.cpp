@@ -343,17 +343,17 @@ TEST(Notice, AnEmptyMapsFolderIsExplainedInTheWindow)
     window.key("grave");
     const auto white = [](const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; };
     const auto box = [](const Pixel& p) { return p.r == 20 && p.g == 30 && p.b == 30; };
+    // Once the console has slid away, only the notice's box and its text are left, in the
+    // middle of the window (the drawn pointer waits in the top left corner).
     const std::vector<Pixel> shot = window.shotWhen(game, [&](const std::vector<Pixel>& s) {
-        return countPixels(s, 100, 100, 700, 500, panel) == 0 &&
-               countPixels(s, 0, 200, kWindowW, 400, box) > 20000;
+        return countPixels(s, 0, 0, kWindowW, kWindowH, panel) == 0 &&
+               countPixels(s, 60, 0, kWindowW, 150, white) +
+                       countPixels(s, 0, 450, kWindowW, kWindowH, white) ==
+                   0;
     });
-    ASSERT_FALSE(shot.empty()) << "the console closed, the notice's box";
+    ASSERT_FALSE(shot.empty()) << "the console closed";
+    EXPECT_GT(countPixels(shot, 0, 200, kWindowW, 400, box), 20000) << "the notice's box";
     EXPECT_GT(countPixels(shot, 0, 200, kWindowW, 400, white), 2000) << "its text";
-    // (The drawn pointer waits in the top left corner.)
-    EXPECT_EQ(countPixels(shot, 60, 0, kWindowW, 150, white) +
-                  countPixels(shot, 0, 450, kWindowW, kWindowH, white),
-              0)
-        << "in the middle of the window";
 }
 
 }  // namespace
