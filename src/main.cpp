@@ -125,6 +125,9 @@ int main(int argc, char** argv)
         useUserFolders(*g_game, place);
     if (options.m_level > 0)
         g_game->setStartLevel(options.m_level);
+    if (options.m_mute)
+        g_game->setSoundOn(false);
+    g_game->setHard(options.m_hard);
 
     // freeglut gets the window-system arguments; -geometry overrides the size and position set
     // before glutInit.

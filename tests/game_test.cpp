@@ -103,6 +103,22 @@ protected:
         game->keyboardUp(kEnter);
     }
 
+    // Frames until the menu stands in the window's middle, then a click on its New Game row;
+    // frames until it has slid away and started a level.
+    void clickNewGame()
+    {
+        for (int i = 0; i < 100 && game->getMenu().getState() != cMenu::kShown; ++i)
+            frame();
+        ASSERT_EQ(game->getMenu().getState(), cMenu::kShown);
+        const int x = game->getMenu().getAnchorX() - 100 + 50;
+        const int y = game->getMenu().getAnchorY() - 100 + 10;
+        game->passiveMotion(x, y, 0, 0);
+        game->mouse(cLevel::kButtonLeft, x, y);
+        game->mouse(0, x, y);
+        for (int i = 0; i < 100 && game->getMode() == cGame::kModeMenu; ++i)
+            frame();
+    }
+
     void type(const std::string& text)
     {
         for (char c : text)
@@ -184,15 +200,25 @@ TEST_F(GameTest, WonLevelsChainWithTheirStocksAndTheCampaignStartsAgain)
     winLevel();
     EXPECT_EQ(frame(), 3);
     EXPECT_EQ(game->getLevel()->getSquad()->getGrenades(), 5);
+    game->getLevel()->getSquad()->setRockets(2);
     winLevel();
-    // After the last level the menu takes over and starts the first level again, with a new
-    // leader's stocks.
+    // After the last level the menu comes and stays, saying the campaign is complete, with the
+    // stocks left; New Game starts the first level again, with a new leader's stocks.
     frame();
     EXPECT_EQ(game->getMode(), cGame::kModeMenu);
     EXPECT_EQ(game->getLevel(), nullptr);
-    EXPECT_EQ(frame(), 0);  // the menu arrives and turns back at once
+    const std::vector<std::string>& message = game->getMenu().getMessage();
+    ASSERT_EQ(message.size(), 3u);
+    EXPECT_EQ(message[0], "Campaign complete");
+    EXPECT_EQ(message[1].rfind("in 0:0", 0), 0u) << message[1];
+    EXPECT_EQ(message[2], "Grenades 5  Rockets 2");
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(frame(), 0);
+    EXPECT_EQ(game->getMenu().getState(), cMenu::kShown);
+    clickNewGame();
     ASSERT_EQ(frame(), 1);
     EXPECT_EQ(game->getLevel()->getSquad()->getGrenades(), 100);
+    EXPECT_TRUE(game->getMenu().getMessage().empty());
 }
 
 TEST_F(GameTest, EscapeGoesBackToTheMenuWhichRestartsTheCampaign)
@@ -379,6 +405,17 @@ TEST_F(GameTest, GodModeIsOnAgainAtTheStartOfTheNextLevel)
     EXPECT_TRUE(game->getLevel()->getGodMode());
 }
 
+TEST_F(GameTest, AHardGameStartsEveryLevelWithoutGodMode)
+{
+    game->setHard(true);
+    start();
+    EXPECT_EQ(frame(), 1);
+    EXPECT_FALSE(game->getLevel()->getGodMode());
+    winLevel();
+    EXPECT_EQ(frame(), 2);
+    EXPECT_FALSE(game->getLevel()->getGodMode());
+}
+
 TEST_F(GameTest, GodAndWaterEchoWithoutALevel)
 {
     start();
@@ -433,10 +470,8 @@ TEST_F(GameTest, TheCampaignCanStartAtAnyLevelAndSaysSoWhenThereIsNone)
     start();
     EXPECT_EQ(frame(), 3);
     winLevel();
-    int next = 0;
-    for (int i = 0; i < 4 && next == 0; ++i)
-        next = frame();
-    EXPECT_EQ(next, 1) << "after the last level the campaign starts again";
+    clickNewGame();
+    EXPECT_EQ(frame(), 1) << "after the last level the campaign starts again";
 
     game = std::make_unique<cGame>();
     game->setStartLevel(4);

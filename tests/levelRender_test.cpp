@@ -235,18 +235,39 @@ TEST_F(LevelRenderTest, TitleShowsTheLevelNumberWithOneOrTwoDigits)
     }
 }
 
-TEST_F(LevelRenderTest, TheTitleEndsAfterFiftyMilliseconds)
+// Play starts 50 ms after the set-up; the title's lines stay over the running level for two
+// seconds and fade out in the third.
+TEST_F(LevelRenderTest, TheTitleEndsAfterFiftyMillisecondsAndFadesOutOverPlay)
 {
     play({"G.......", "........", ".......R"}, 3);
     level->update(50);
     frame(false);
     EXPECT_EQ(level->getState(), cLevel::kTitle);
     level->update(1);
-    frame(false);  // this frame ends the title and still shows it
+    frame(false);  // this frame ends the title state
     EXPECT_EQ(level->getState(), cLevel::kRunning);
-    EXPECT_GT(count(170, 100, 250, 200, yellow), 200);
-    frame(false);
-    EXPECT_EQ(count(170, 100, 250, 200, yellow), 0);
+    // The brightest red of the L of "LEVEL" (yellow, outlined in black) at each clock.
+    const auto brightest = [&] {
+        int most = 0;
+        for (int y = 100; y < 200; y += 2)
+            for (int x = 170; x < 250; x += 2)
+                most = std::max(most, static_cast<int>(at(x, y).r));
+        return most;
+    };
+    EXPECT_GT(brightest(), 240);
+    struct Step {
+        int clock;
+        int low, high;
+    } steps[] = {{1500, 240, 255}, {2000, 240, 255}, {2500, 110, 145}, {2900, 10, 40},
+                 {3000, 0, 0}, {6000, 0, 0}};
+    for (const Step& step : steps) {
+        level->update(step.clock - level->getClock());
+        frame(false);
+        ASSERT_EQ(level->getState(), cLevel::kRunning);
+        const int red = brightest();
+        EXPECT_GE(red, step.low) << step.clock;
+        EXPECT_LE(red, step.high) << step.clock;
+    }
 }
 
 TEST_F(LevelRenderTest, BlinkingLinesHideAtClock1499AndShowAt1500)
@@ -482,6 +503,98 @@ TEST_F(LevelRenderTest, TreesCastShadowsAtDuskButNotAtNight)
     ASSERT_EQ(l.getDayPhase(), cLevel::kNight);
     frame();
     EXPECT_EQ(shaded(), 0) << "night";
+}
+
+// Through dusk and into the night: ground in a tree's shadow is never brighter than the lit
+// ground beside it, and the night comes without a flash of light.
+TEST_F(LevelRenderTest, DuskNeverLightsTheShadowsAndNightfallDoesNotFlash)
+{
+    Rows rows = testmaps::uniform(24, 24, '.');
+    rows[12][12] = 'F';
+    rows[3][4] = 'G';
+    rows[22][22] = 'R';
+    cLevel& l = play(rows, 1, &testunits::realMeshes(KOBBS_GAME_DIR));
+    for (uint32_t seed = 6; l.getTerrain().getTreeCount() == 0 && seed < 60; ++seed)
+        setUp(seed);
+    ASSERT_EQ(l.getTerrain().getTreeCount(), 1);
+    for (int i = 0; i < 9; ++i)
+        toggle('-');  // every tree casts
+    l.update(60);
+    frame();
+    const cTreeInstance tree = l.getTerrain().getTrees()[0];
+    // Ground points around the tree (clear of its crown), as shadowed or lit pixels.
+    struct Means {
+        double shadow = 0, lit = 0;
+        int shadowN = 0, litN = 0;
+    };
+    std::vector<testgl::Rgba> colours(static_cast<size_t>(winW) * winH);
+    std::vector<GLubyte> stencil(colours.size());
+    const auto measure = [&] {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, winW, winH, GL_RGBA, GL_UNSIGNED_BYTE, colours.data());
+        glReadPixels(0, 0, winW, winH, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+        Means m;
+        for (float dy = -7.0f; dy <= 7.0f; dy += 0.5f)
+            for (float dx = -7.0f; dx <= 7.0f; dx += 0.5f) {
+                if (dx * dx + dy * dy < 4.0f)
+                    continue;
+                int x, y;
+                project(tree.x + dx, tree.y + dy, x, y);
+                if (x < 0 || y < 0 || x >= winW || y >= winH)
+                    continue;
+                const size_t i = static_cast<size_t>(y) * winW + x;
+                const double v = colours[i].r + colours[i].g + colours[i].b;
+                if (stencil[i] > 15) {
+                    m.shadow += v;
+                    ++m.shadowN;
+                } else {
+                    m.lit += v;
+                    ++m.litN;
+                }
+            }
+        return m;
+    };
+    // The mean red and green of the window's lower half: the ground the light falls on.
+    const auto groundGlow = [&] {
+        double sum = 0;
+        int n = 0;
+        for (int y = winH / 2; y < winH; y += 8)
+            for (int x = 0; x < winW; x += 8, ++n)
+                sum += at(x, y).r + at(x, y).g;
+        return sum / n;
+    };
+
+    while (l.getDayPhase() != cLevel::kDusk && l.getClock() < 24000)
+        l.update(50);
+    ASSERT_EQ(l.getDayPhase(), cLevel::kDusk);
+    int measured = 0;
+    std::vector<double> glow;
+    while (l.getDayPhase() == cLevel::kDusk) {
+        frame();
+        const Means m = measure();
+        if (m.shadowN > 3 && m.litN > 3) {
+            ++measured;
+            EXPECT_LE(m.shadow / m.shadowN, m.lit / m.litN + 6.0)
+                << "clock " << l.getClock() << ": shadow " << m.shadow / m.shadowN << ", lit "
+                << m.lit / m.litN;
+        }
+        glow.push_back(groundGlow());
+        l.update(100);
+    }
+    EXPECT_GT(measured, 5);
+    ASSERT_EQ(l.getDayPhase(), cLevel::kNight);
+    // Two seconds of night: no frame brighter than the settled night (nor than late dusk) by
+    // more than a trace.
+    std::vector<double> night;
+    for (int i = 0; i < 20; ++i) {
+        frame();
+        night.push_back(groundGlow());
+        l.update(100);
+    }
+    const double settled = night.back();
+    for (size_t i = 0; i < night.size(); ++i)
+        EXPECT_LE(night[i], settled + 6.0) << "night frame " << i;
+    EXPECT_LT(settled, glow.front()) << "the night is darker than the start of dusk";
 }
 
 }  // namespace

@@ -740,14 +740,33 @@ TEST_F(LevelTest, TheDayGoesOnAfterTenMinutesOfPlay)
     EXPECT_EQ(l.getDayPhase(), cLevel::kNight);
 }
 
-TEST_F(LevelTest, DuskFadesTheSunTowardsBlue)
+// Dusk fades the sun towards blue at the same pace at any frame rate: half a second of dusk
+// played in 1 ms ticks or in 50 ms ticks gives the same colour; 1.3 s more reach the floor.
+TEST_F(LevelTest, DuskFadesTheSunTowardsBlueWithTimeNotFrames)
 {
-    cLevel& l = play(openField(10, 10, 2, 2, {}));
-    run();
-    l.update(10100);  // 2.644 rad, just past pi - 0.5
-    ASSERT_EQ(l.getDayPhase(), cLevel::kDusk);
-    for (int i = 0; i < 200; ++i)
-        l.update(1);
+    float colour[2][3];
+    const int tick[2] = {1, 50};
+    for (int run = 0; run < 2; ++run) {
+        cLevel& l = play(openField(10, 10, 2, 2, {}));
+        this->run();
+        l.update(10000);  // 2.62 rad: the end of the day, full sun
+        ASSERT_EQ(l.getDayPhase(), cLevel::kDay);
+        ASSERT_FLOAT_EQ(l.getLightDiffuse()[0], 0.9f);
+        for (int t = 0; t < 600; t += tick[run])
+            l.update(tick[run]);
+        ASSERT_EQ(l.getDayPhase(), cLevel::kDusk);
+        for (int i = 0; i < 3; ++i)
+            colour[run][i] = l.getLightDiffuse()[i];
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(colour[0][i], colour[1][i], 0.035f) << i;
+    // About 0.5 s of dusk at 0.01 per 16 ms: red and green near 0.58, blue at its floor.
+    EXPECT_NEAR(colour[0][0], 0.58f, 0.04f);
+    EXPECT_NEAR(colour[0][1], 0.58f, 0.04f);
+    EXPECT_FLOAT_EQ(colour[0][2], 0.85f);
+    cLevel& l = *level;
+    for (int i = 0; i < 1300; i += 10)
+        l.update(10);
     EXPECT_FLOAT_EQ(l.getLightDiffuse()[0], 0.1f);
     EXPECT_FLOAT_EQ(l.getLightDiffuse()[1], 0.1f);
     EXPECT_FLOAT_EQ(l.getLightDiffuse()[2], 0.85f);

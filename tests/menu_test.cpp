@@ -3,13 +3,16 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/cImage.h"
 #include "frontend/cMenu.h"
 #include "frontend/iMenu.h"
+#include "support/canvas.h"
 #include "support/glContext.h"
 #include "support/testUtil.h"
 
@@ -329,6 +332,120 @@ TEST_F(MenuInitTest, DestructorAndASecondInitFreeTheGlObjects)
     EXPECT_FALSE(glIsList(base + 255));
     EXPECT_FALSE(glIsList(background));
     EXPECT_FALSE(glIsTexture(texture));
+}
+
+// ---- the drawn menu ----
+
+// The menu drawn as the game draws it, in a 900 x 560 window (the pixel projection, origin top
+// left), with the real font.
+class MenuDrawTest : public MenuInitTest {
+protected:
+    void SetUp() override
+    {
+        MenuInitTest::SetUp();
+        canvas = std::make_unique<testgl::Canvas>(kW, kH);
+        ASSERT_TRUE(canvas->ok());
+        testutil::ScopedChdir inGame(KOBBS_GAME_DIR);
+        ASSERT_TRUE(menu.init(&listener));
+        menu.reshape(kW, kH);
+    }
+
+    void draw()
+    {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, kW, kH, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        menu.draw();
+    }
+
+    // Pixels of the box [x0, x1) x [y0, y1) (top-left origin) for which the test holds.
+    int count(int x0, int y0, int x1, int y1, bool (*test)(const testgl::Rgba&))
+    {
+        x0 = std::max(x0, 0);
+        x1 = std::min(x1, kW);
+        if (x1 <= x0)
+            return 0;
+        std::vector<testgl::Rgba> pixels(static_cast<size_t>((x1 - x0) * (y1 - y0)));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x0, kH - y1, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        int n = 0;
+        for (const testgl::Rgba& p : pixels)
+            n += test(p) ? 1 : 0;
+        return n;
+    }
+
+    static bool white(const testgl::Rgba& p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+    static bool green(const testgl::Rgba& p) { return p.g > 200 && p.r < 80 && p.b < 80; }
+    static bool red(const testgl::Rgba& p) { return p.r > 200 && p.g < 80 && p.b < 80; }
+    static bool lit(const testgl::Rgba& p) { return p.r + p.g + p.b > 0; }
+
+    static constexpr int kW = 900;
+    static constexpr int kH = 560;
+    std::unique_ptr<testgl::Canvas> canvas;
+    RecordingMenuListener listener;
+    cMenu menu;
+};
+
+TEST_F(MenuDrawTest, RowsStandOverTheirHitBoxesAndSlideWithTheMenu)
+{
+    menu.setState(cMenu::kHidden);
+    menu.update(16);
+    draw();
+    EXPECT_EQ(count(0, 0, kW, kH, lit), 0) << "hidden: nothing";
+
+    menu.arriveAndStay();
+    menu.update(1000);
+    ASSERT_EQ(menu.getState(), cMenu::kShown);
+    draw();
+    // Shown in the middle: the item block's corner at (450 - 100, 280 - 100).
+    const int left = 350, top = 180;
+    EXPECT_GT(count(left, top, left + 230, top + 23, white), 300) << "New Game in its box";
+    EXPECT_GT(count(left, top + 23, left + 230, top + 73, white), 150) << "Quit in its band";
+    EXPECT_EQ(count(left, top + 23, left + 230, top + 35, white), 0) << "nothing between";
+    EXPECT_GT(count(left, top - 80, left + 230, top - 10, green), 300) << "the game's name";
+    EXPECT_EQ(count(0, 0, left - 40, kH, lit) + count(left + 270, 0, kW, kH, lit), 0)
+        << "all on its panel";
+
+    // The pointer on a row colours it; a click there still does what the row's box does.
+    menu.passiveMotion(0, left + 50, top + 10);
+    draw();
+    EXPECT_GT(count(left, top, left + 230, top + 23, green), 300);
+    menu.passiveMotion(0, left + 50, top + 50);
+    draw();
+    EXPECT_GT(count(left, top + 23, left + 230, top + 73, red), 100);
+    menu.mouse(1);
+    EXPECT_EQ(listener.codes, std::vector<int>{1});
+
+    // Leaving, the menu slides to the left with everything on it.
+    menu.setState(cMenu::kLeaving);
+    menu.update(300);
+    draw();
+    EXPECT_GT(count(left - 300, top, left - 70, top + 23, white), 300);
+    EXPECT_EQ(count(left, top, left + 230, top + 73, white), 0);
+}
+
+TEST_F(MenuDrawTest, ItsMessageStandsBelowTheRowsUntilItHasLeft)
+{
+    menu.setMessage({"Campaign complete", "in 12:34"});
+    menu.arriveAndStay();
+    for (int i = 0; i < 40; ++i) {
+        menu.update(16);
+        EXPECT_NE(menu.getState(), cMenu::kLeaving) << "it stays";
+    }
+    ASSERT_EQ(menu.getState(), cMenu::kShown);
+    draw();
+    const int left = 350, top = 180;
+    EXPECT_GT(count(left - 40, top + 95, left + 270, top + 120, green), 300);
+    EXPECT_GT(count(left, top + 125, left + 230, top + 150, white), 200);
+    menu.setState(cMenu::kLeaving);
+    for (int i = 0; i < 60 && menu.getState() != cMenu::kHidden; ++i)
+        menu.update(16);
+    EXPECT_EQ(listener.codes, std::vector<int>{0});
+    EXPECT_TRUE(menu.getMessage().empty());
 }
 
 }  // namespace

@@ -113,9 +113,9 @@ TEST_F(OverlayTest, FpsColoursAndPlace)
         meter.setVisible(true);
         meter.reshape(testgl::kWidth, testgl::kHeight);
         drawFrames(meter, framesInFirstWindow(c.frames));
-        // 10 and 12 start with a 1: its stroke is the cell's right edge at x 196; 8 has a left
-        // edge at x 181.
-        const int x = c.frames * 2 >= 10 ? 196 : 181;
+        // 10 and 12 start with a 1: its stroke lies along the cell's right edge (x 192 .. 195);
+        // 8 has a left edge (x 181 .. 184).
+        const int x = c.frames * 2 >= 10 ? 194 : 182;
         const testgl::Rgba p = pixel(x, 40);
         EXPECT_EQ(p.r, 255);
         EXPECT_EQ(p.g, c.red ? 0 : 255);
@@ -152,8 +152,11 @@ bool barLit(int x0, Bar bar)
     const int probes[kBars][2] = {{7, 0}, {7, 15}, {7, 30}, {0, 7}, {15, 7}, {0, 22}, {15, 22}};
     const int x = x0 + probes[bar][0];
     const int y = 25 + probes[bar][1];
+    // Around the probe, but never towards a neighbouring digit's strokes.
+    const int dxFrom = probes[bar][0] == 15 ? -1 : probes[bar][0] == 0 ? 0 : -1;
+    const int dxTo = probes[bar][0] == 15 ? 0 : 1;
     for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
+        for (int dx = dxFrom; dx <= dxTo; ++dx) {
             const testgl::Rgba p = testgl::readPixel(x + dx, testgl::kHeight - 1 - (y + dy));
             if (p.r)
                 return true;
@@ -195,6 +198,22 @@ TEST_F(OverlayTest, StrokeDigits)
     }
 }
 
+// Strokes four pixels wide read at a glance, inside each digit's 15-pixel cell: the 1 of "10"
+// fills x 192 .. 195 at the right of its cell (181 .. 195), the 0's left stroke starts at 199.
+TEST_F(OverlayTest, StrokesAreFourPixelsWideAndKeepTheirCells)
+{
+    cFpsMeter meter;
+    meter.setVisible(true);
+    meter.reshape(testgl::kWidth, testgl::kHeight);
+    drawFrames(meter, framesInFirstWindow(5));
+    for (int x = 192; x <= 195; ++x)
+        EXPECT_EQ(pixel(x, 40).r, 255) << x;
+    for (int x : {190, 196, 197, 198})
+        EXPECT_EQ(pixel(x, 40).r, 0) << x;
+    for (int x = 199; x <= 202; ++x)
+        EXPECT_EQ(pixel(x, 40).r, 255) << x;
+}
+
 TEST_F(OverlayTest, OpaqueBackdropAndHiddenMeter)
 {
     glClearColor(1, 1, 1, 1);
@@ -204,11 +223,11 @@ TEST_F(OverlayTest, OpaqueBackdropAndHiddenMeter)
     drawFrames(meter, framesInFirstWindow(5));
     // Hidden: still counting, nothing drawn.
     EXPECT_EQ(meter.getFps(), 10u);
-    EXPECT_EQ(pixel(196, 40).b, 255);
+    EXPECT_EQ(pixel(194, 40).b, 255);
 
     meter.setVisible(true);
     meter.draw(600);
-    EXPECT_EQ(pixel(196, 40).b, 0);  // the yellow 1
+    EXPECT_EQ(pixel(194, 40).b, 0);  // the yellow 1
     EXPECT_EQ(pixel(177, 21).b, 255);  // no backdrop
 
     meter.setOpaque(true);
@@ -220,13 +239,13 @@ TEST_F(OverlayTest, OpaqueBackdropAndHiddenMeter)
             EXPECT_EQ(pixel(x, y).b, 0) << x << ", " << y;
     EXPECT_EQ(pixel(222, 40).r, 255);
     EXPECT_EQ(pixel(176, 63).r, 255);
-    const testgl::Rgba digit = pixel(196, 40);
+    const testgl::Rgba digit = pixel(194, 40);
     EXPECT_EQ(digit.r, 255);
     EXPECT_EQ(digit.g, 255);
     EXPECT_EQ(digit.b, 0);
 }
 
-TEST_F(OverlayTest, OverlaysRestoreMatricesAndLeaveTheLineWidth)
+TEST_F(OverlayTest, OverlaysRestoreMatricesAndTheLineWidth)
 {
     GLint projection = 0, modelview = 0, depth = 0;
     glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &projection);
@@ -258,7 +277,7 @@ TEST_F(OverlayTest, OverlaysRestoreMatricesAndLeaveTheLineWidth)
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     GLfloat width = 0;
     glGetFloatv(GL_LINE_WIDTH, &width);
-    EXPECT_FLOAT_EQ(width, 2);
+    EXPECT_FLOAT_EQ(width, 1);  // as it was
     glDisable(GL_TEXTURE_2D);
 }
 

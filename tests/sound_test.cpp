@@ -154,12 +154,12 @@ protected:
     std::vector<Sent> m_sent;
 };
 
-TEST_F(Sound, OnlyKobbsSoundOneSwitchesTheContainerOn)
+TEST_F(Sound, OnByDefaultOffWithKobbsSoundZeroOrMute)
 {
     const struct {
         const char* value;
         bool on;
-    } cases[] = {{nullptr, false}, {"0", false}, {"", false}, {"yes", false}, {"11", false},
+    } cases[] = {{nullptr, true}, {"0", false}, {"", true}, {"yes", true}, {"00", true},
                  {"1", true}};
     for (const auto& c : cases) {
         m_switch.set(c.value);
@@ -167,11 +167,16 @@ TEST_F(Sound, OnlyKobbsSoundOneSwitchesTheContainerOn)
         EXPECT_EQ(sounds.m_enabled, c.on) << (c.value ? c.value : "(unset)");
         EXPECT_FALSE(sounds.m_loaded);
     }
+    // --mute switches it off whatever the environment says.
+    m_switch.set(nullptr);
+    cSoundCont muted;
+    muted.setEnabled(false);
+    EXPECT_FALSE(muted.m_enabled);
 }
 
 TEST_F(Sound, SwitchedOffOpensAndPlaysNothing)
 {
-    m_switch.set(nullptr);
+    m_switch.set("0");
     {
         cSoundCont sounds;
         testing::internal::CaptureStderr();

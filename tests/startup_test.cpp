@@ -76,8 +76,9 @@ TEST(Options, HelpAndVersionPrintAndEndWithoutAWindow)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.find("Usage: kobbs [OPTION]...\n"), 0u) << help.out;
-    for (const char* option : {"--data DIR", "--fullscreen", "--level N", "--seed N", "--help",
-                               "--version", "-display NAME", "-geometry WxH+X+Y"})
+    for (const char* option : {"--data DIR", "--fullscreen", "--hard", "--level N", "--mute",
+                               "--seed N", "--help", "--version", "-display NAME",
+                               "-geometry WxH+X+Y"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
     const ProgramRun version = runBinary(kGameBinary, "--version");
@@ -96,6 +97,24 @@ TEST(Options, EverySeedUpToTheLargestIsAccepted)
         EXPECT_TRUE(options.m_hasSeed);
         EXPECT_EQ(std::to_string(options.m_seed), seed);
     }
+}
+
+TEST(Options, MuteAndHardAreSwitches)
+{
+    const char* argv[] = {"kobbs", "--mute", "--hard"};
+    cOptions options;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine(3, argv, options, error)) << error;
+    EXPECT_TRUE(options.m_mute);
+    EXPECT_TRUE(options.m_hard);
+    const char* plain[] = {"kobbs"};
+    cOptions none;
+    ASSERT_TRUE(parseCommandLine(1, plain, none, error));
+    EXPECT_FALSE(none.m_mute);
+    EXPECT_FALSE(none.m_hard);
+    const char* valued[] = {"kobbs", "--mute=1"};
+    EXPECT_FALSE(parseCommandLine(2, valued, none, error));
+    EXPECT_EQ(error, "--mute takes no value");
 }
 
 TEST(Options, BadCommandLinesGetOneLineAndStatusTwo)

@@ -639,11 +639,6 @@ class LifeMeter : public ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(testgl::available());
-        // Identity matrices: the point (0, 0, 0) lands on the window's centre.
-        for (int i = 0; i < 16; ++i) {
-            setup.m_modelView[i] = (i % 5 == 0) ? 1.0 : 0.0;
-            setup.m_projection[i] = (i % 5 == 0) ? 1.0 : 0.0;
-        }
         setup.m_viewport[0] = 0;
         setup.m_viewport[1] = 0;
         setup.m_viewport[2] = testgl::kWidth;
@@ -653,10 +648,28 @@ class LifeMeter : public ::testing::Test
         setup.m_lifeMeters = true;
         unit.setSetup(&setup);
         unit.placeAt(0.0f, 0.0f);
-        unit.setZ(-4.0f);
+        unit.setZ(-4.0f);  // the meter stands 4 units above the unit: at the origin
         unit.m_lifeColor[0] = 0.0f;
         unit.m_lifeColor[1] = 0.7f;
         unit.m_lifeColor[2] = 0.0f;
+        view(25.0f);
+    }
+
+    // The scene's perspective looking at the origin from distance d: the meter's point lands on
+    // the window's centre.
+    void view(float d)
+    {
+        testgl::resetState();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45.0, 1.0, 1.0, 1000.0);
+        glGetDoublev(GL_PROJECTION_MATRIX, setup.m_projection);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0.0f, 0.0f, -d);
+        glGetDoublev(GL_MODELVIEW_MATRIX, setup.m_modelView);
+        glLoadIdentity();
     }
 
     void draw()
@@ -676,21 +689,24 @@ class LifeMeter : public ::testing::Test
     TestUnit unit;
 };
 
-TEST_F(LifeMeter, SizeAndBarFollowZoomAndHealth)
+// The meter is 0.8 world units wide as seen where it stands (0.3 of that high), within 12 to 80
+// pixels across and 6 to 20 high. In the 256-pixel test window a unit at distance d spans
+// 309 / d pixels.
+TEST_F(LifeMeter, SizeFollowsTheUnitOnScreenAndTheBarItsHealth)
 {
     const struct {
-        float cameraZ, health;
-        int w, h, f;
-    } cases[] = {{-25.0f, 100.0f, 40, 10, 76},
-                 {-25.0f, 50.0f, 40, 10, 38},
-                 {-200.0f, 50.0f, 5, 3, 3},
-                 {-100.0f, 10.0f, 10, 3, 1},
-                 {-50.0f, 75.0f, 20, 6, 27}};
+        float distance, health;
+        int w, h, f;  // half width, half height, bar length
+    } cases[] = {{25.0f, 100.0f, 6, 3, 8},   // 4.9 pixels: the smallest meter
+                 {25.0f, 50.0f, 6, 3, 4},
+                 {10.0f, 75.0f, 12, 3, 15},
+                 {5.0f, 75.0f, 24, 7, 33},
+                 {2.0f, 100.0f, 40, 10, 76}}; // 61.8 pixels: the largest
     const int cx = testgl::kWidth / 2;
     const int cy = testgl::kHeight / 2;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.cameraZ);
-        camera.m_z = c.cameraZ;
+        SCOPED_TRACE(c.distance);
+        view(c.distance);
         unit.m_health = c.health;
         draw();
         // The frame: corners in, one pixel beyond out.
@@ -713,23 +729,9 @@ TEST_F(LifeMeter, SizeAndBarFollowZoomAndHealth)
     }
 }
 
-// A camera standing on the point it looks at would divide by zero; the meter is drawn as at the
-// nearest distance the camera allows.
-TEST_F(LifeMeter, ACameraAtDistanceZeroDrawsTheNearestSize)
-{
-    camera.m_z = 0.0f;
-    unit.m_health = 100.0f;
-    draw();
-    const int cx = testgl::kWidth / 2;
-    const int cy = testgl::kHeight / 2;
-    EXPECT_TRUE(bar(testunits::pixelAt(cx, cy)));
-    EXPECT_TRUE(white(testunits::pixelAt(cx, cy - 9)));
-    EXPECT_TRUE(black(testunits::pixelAt(cx, cy - 11)));
-}
-
 TEST_F(LifeMeter, TheWindowHeightPlacesTheMeter)
 {
-    camera.m_z = -25.0f;
+    view(2.0f);
     winH = testgl::kHeight + 20; // the meter's centre row moves 20 pixels down
     draw();
     const int cx = testgl::kWidth / 2;

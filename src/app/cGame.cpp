@@ -247,6 +247,8 @@ void cGame::startLevel(cLevel* level)
         levelFailed(*level);
         return;
     }
+    if (m_hard)
+        level->setGodMode(false);
     m_failedInARow = 0;
     clearNotice();
 }
@@ -357,13 +359,19 @@ void cGame::update(int ms)
     }
     if (m_mode != kModeLevel || !m_level)
         return;
+    m_campaignMs += ms;
     const int result = m_level->update(ms);
     if (result == cLevel::kResultNextLevel) {
         cLevel* previous = m_level;
         cLevel* next = m_levels.nextLevel();
         if (!next) {
+            // The campaign is complete: the menu comes and stays, saying so, until the player
+            // starts again or quits.
+            m_menu.setMessage(campaignSummary(*previous));
+            m_menu.arriveAndStay();
+            m_mode = kModeMenu;
             m_level = nullptr;
-            showMenu();
+            m_campaignMs = 0;
             return;
         }
         startLevel(next);
@@ -371,8 +379,20 @@ void cGame::update(int ms)
         next->setRockets(previous->getRockets());
     } else if (result == cLevel::kResultMenu) {
         m_levels.rewind();
+        m_campaignMs = 0;
         showMenu();
     }
+}
+
+std::vector<std::string> cGame::campaignSummary(const cLevel& last) const
+{
+    const int64_t seconds = m_campaignMs / 1000;
+    char time[64];
+    std::snprintf(time, sizeof time, "in %lld:%02lld", static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+    return {"Campaign complete", time,
+            "Grenades " + std::to_string(last.getGrenades()) + "  Rockets " +
+                std::to_string(last.getRockets())};
 }
 
 void cGame::onMenuItem(int code)

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/cRenderSetup.h"
 #include "assets/cMeshCont.h"
@@ -73,6 +74,10 @@ public:
     void setMeshCacheFolder(const std::string& folder) { m_meshes.setCacheFolder(folder); }
     // Before init: a folder of the player's own maps, played after those of "maps".
     void setUserMapFolder(const std::string& folder) { m_userMapFolder = folder; }
+    // Before init: sound on (when a device opens) or off.
+    void setSoundOn(bool on) { m_sounds.setEnabled(on); }
+    // Every level starts with god mode off instead of on.
+    void setHard(bool hard) { m_hard = hard; }
     // What the window says while the current level cannot be played or no level can; empty
     // while all is well.
     const std::string& getNotice() const { return m_notice; }
@@ -101,6 +106,8 @@ private:
     // Prints the text into the console on lines of its own, broken at blanks to fit.
     void consolePrint(const std::string& text);
     void drawNotice(int width, int height) const;
+    // What the menu says when the last level is won: the play time and the stocks left.
+    std::vector<std::string> campaignSummary(const cLevel& last) const;
 
     cTexture m_texture;
     cMeshCont m_meshes;
@@ -122,5 +129,7 @@ private:
     int m_failedInARow = 0;  // levels that failed to set up since the last one that did not
     std::string m_notice;
     bool m_consoleOpenedForNotice = false;
+    int64_t m_campaignMs = 0;  // time played since the campaign started, ms
+    bool m_hard = false;
     std::function<void()> m_quit;
 };

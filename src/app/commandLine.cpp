@@ -74,6 +74,14 @@ bool parseCommandLine(int argc, const char* const* argv, cOptions& options, std:
             if (!noValue())
                 return false;
             options.m_fullscreen = true;
+        } else if (name == "--mute") {
+            if (!noValue())
+                return false;
+            options.m_mute = true;
+        } else if (name == "--hard") {
+            if (!noValue())
+                return false;
+            options.m_hard = true;
         } else if (name == "--data") {
             if (!takeValue("a folder"))
                 return false;
@@ -131,7 +139,9 @@ std::string commandLineHelp()
            "  --data DIR     play with the game data in DIR (its folders textures, graphics,\n"
            "                 models, sounds and maps)\n"
            "  --fullscreen   start in full screen (the x key switches back)\n"
+           "  --hard         no god mode: enemy fire hurts the squad from the start of every level\n"
            "  --level N      start the campaign at level N\n"
+           "  --mute         play without sound (KOBBS_SOUND=0 does the same)\n"
            "  --seed N       seed the random generator with N (0 to 4294967295) to replay a run\n"
            "  --help         show this text and exit\n"
            "  --version      show the version and exit\n"

@@ -16,6 +16,8 @@ struct cOptions {
     int m_level = 0;        // --level N; 0: the campaign starts at level 1
     bool m_hasSeed = false;
     uint32_t m_seed = 0;    // --seed N
+    bool m_mute = false;    // --mute: no sound
+    bool m_hard = false;    // --hard: every level starts with god mode off
     // Window-system arguments (-display NAME, -geometry WxH+X+Y, -sync, ...) for glutInit, in
     // their order, without the program name.
     std::vector<std::string> m_windowArgs;

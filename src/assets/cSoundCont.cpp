@@ -33,7 +33,7 @@ int send(const char* format, Args... args)
 cSoundCont::cSoundCont() : m_loaded(false), m_enabled(false)
 {
     const char* value = std::getenv(kSwitchVariable);
-    m_enabled = value && std::strcmp(value, "1") == 0;
+    m_enabled = !(value && std::strcmp(value, "0") == 0);
 }
 
 cSoundCont::~cSoundCont()

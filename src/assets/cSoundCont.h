@@ -6,7 +6,7 @@ public:
     static constexpr int kSounds = 8;
     static constexpr int kCopies = 3;  // copies of each sound that can sound at once
 
-    // The switch stays off unless the environment variable KOBBS_SOUND is "1".
+    // The switch is on unless the environment variable KOBBS_SOUND is "0".
     cSoundCont();
     // Closes the sounds if they were loaded.
     ~cSoundCont();
@@ -21,6 +21,8 @@ public:
     void play(int s);
     // Closes every copy of every sound, if they were loaded.
     void closeAll();
+    // Before load: switches the sounds on or off (--mute).
+    void setEnabled(bool on) { m_enabled = on; }
 
     int m_nextInstance[kSounds] = {};
     const char* m_soundFile[kSounds] = {};

@@ -14,7 +14,12 @@ constexpr int kMargin = 25;          // pixels from the top and right edges
 constexpr int kTextWidth = 50;       // pixels kept for the digits left of the right margin
 constexpr float kDigitScale = 30.0f; // pixels per digit unit; a digit is 0.5 x 1 units
 constexpr float kDigitAdvance = 0.6f;
-constexpr float kLineWidth = 2.0f;
+// Strokes this wide, with square dots on their corners, so that every digit reads clearly; each
+// digit is drawn narrower by half a stroke on either side, so that its strokes stay inside its
+// 15-pixel cell and apart from the next digit's.
+constexpr float kLineWidth = 4.0f;
+constexpr float kStrokeInset = kLineWidth / 2.0f / kDigitScale;  // digit units
+constexpr float kDigitWidth = 0.5f;
 constexpr unsigned kLowThreshold = 10;  // frames per second; below it the digits are red
 constexpr int kInitialWidth = 800;
 constexpr int kInitialHeight = 600;
@@ -98,7 +103,7 @@ void cFpsMeter::draw(int now)
     char text[16];
     std::snprintf(text, sizeof text, "%u", m_fps);
 
-    glPushAttrib(GL_ENABLE_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
@@ -124,16 +129,27 @@ void cFpsMeter::draw(int now)
     }
 
     glLineWidth(kLineWidth);
+    glPointSize(kLineWidth);
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_POINT_SMOOTH);
     if (m_fps < m_lowThreshold)
         glColor3f(1, 0, 0);
     else
         glColor3f(1, 1, 0);
     for (const char* c = text; *c; ++c) {
         const Stroke& stroke = strokeOf(*c);
+        glPushMatrix();
+        glTranslatef(kStrokeInset, 0, 0);
+        glScalef((kDigitWidth - 2.0f * kStrokeInset) / kDigitWidth, 1, 1);
         glBegin(GL_LINE_STRIP);
         for (int i = 0; i < stroke.count; ++i)
             glVertex2fv(stroke.points[i]);
         glEnd();
+        glBegin(GL_POINTS);
+        for (int i = 0; i < stroke.count; ++i)
+            glVertex2fv(stroke.points[i]);
+        glEnd();
+        glPopMatrix();
         glTranslatef(kDigitAdvance, 0, 0);
     }
 

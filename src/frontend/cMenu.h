@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "base/cImage.h"
 
@@ -31,12 +33,27 @@ public:
     // be read; the textures and lists are made all the same.
     bool init(iMenu* listener);
     void reshape(int w, int h);
-    // kLeaving or kArriving, as the game chains levels.
-    void setState(int state) { m_state = state; }
+    // kLeaving or kArriving, as the game chains levels: an arriving menu leaves again at once
+    // unless one step brings it to the centre.
+    void setState(int state)
+    {
+        m_state = state;
+        m_stay = false;
+    }
+    // Arrives and stays shown until a row is clicked (at the end of the campaign).
+    void arriveAndStay()
+    {
+        m_state = kArriving;
+        m_stay = true;
+    }
+    // Lines shown below the rows while the menu is out (empty: none); cleared when it has left.
+    void setMessage(const std::vector<std::string>& lines) { m_message = lines; }
+    const std::vector<std::string>& getMessage() const { return m_message; }
     // Slides by ms milliseconds; reports 0 to the listener when the menu has left.
     void update(int ms);
-    // The menu is invisible: nothing is drawn.
-    void draw() {}
+    // Draws the menu where it is, under the pixel projection (origin top left, y down): the
+    // game's name, the start and quit rows over their hit boxes, the message, on a dark panel.
+    void draw() const;
     // Hit-tests the pointer against the item rows; the buttons are not used.
     void passiveMotion(unsigned char buttons, int x, int y);
     // Any button event: reports 2 (start) or 1 (quit) for the hovered row; the buttons are not used.
@@ -72,4 +89,6 @@ private:
     int16_t m_rowSpacing;
     int16_t m_hovered;
     GLuint m_backgroundList;
+    bool m_stay = false;  // arriving to stay: the slide does not turn back
+    std::vector<std::string> m_message;
 };

@@ -141,16 +141,25 @@ private:
     // Update steps.
     void dayCycle(int dt);
     void lightAt(float angle);
-    void fadeTowardsDusk();
+    // The sun's colour dt milliseconds further towards the blue of dusk and night.
+    void fadeTowardsDusk(int dt);
     void fallenPass();
     // Rendering steps.
     void measureView();
     void bindGround(bool textured);
     void drawShadowedGround();
+    // The shadow light's colour for this frame: its own, but dimmed where it would light level
+    // ground more than the sun lights it (a low sun at dusk).
+    void shadowColour(float out[4]) const;
     void drawMarkers();
     // Text steps.
     void drawStateTexts(int w, int h);
-    void drawLine(const char* text, int count, int colour, int x, int y, float sx, float sy);
+    // One line of the big texts, outlined in black, at the given opacity.
+    void drawLine(const char* text, int count, int colour, int x, int y, float sx, float sy,
+                  float alpha = 1.0f);
+    // How opaque the level's title lines are: 1 in the title state and the first seconds of
+    // play, then fading to 0.
+    float titleAlpha() const;
     void drawMiniMap(int h);
     void drawPanels();
 

@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "assets/cTexture.h"
 #include "base/mathUtil.h"
@@ -238,9 +239,12 @@ void cLevel::drawShadowedGround()
     glDisable(GL_CULL_FACE);
 
     // Where a volume covers the ground, the same ground again (its depth passes) under the weak
-    // shadow light only.
+    // shadow light only, never brighter than the sun makes the lit ground.
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glStencilFunc(GL_NOTEQUAL, kLitStencil, kStencilMask);
+    float shadow[4];
+    shadowColour(shadow);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, shadow);
     glDisable(GL_LIGHT0);
     glEnable(GL_LIGHT1);
     bindGround(true);
@@ -249,7 +253,33 @@ void cLevel::drawShadowedGround()
 
     glEnable(GL_LIGHT0);
     glDisable(GL_LIGHT1);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, m_shadowLight);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_LIGHTING);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+void cLevel::shadowColour(float out[4]) const
+{
+    // How steeply each light falls on level ground: the sun as seen from the map's centre, the
+    // shadow light (fixed to the eye) through the current camera.
+    const float cx = m_terrain.getWidth() / 2.0f;
+    const float cy = m_terrain.getHeight() / 2.0f;
+    const float sx = m_lightPos[0] - cx, sy = m_lightPos[1] - cy, sz = m_lightPos[2];
+    const float sunLength = std::sqrt(sx * sx + sy * sy + sz * sz);
+    const float sun = sunLength > 0.0f ? std::max(0.0f, sz / sunLength) : 0.0f;
+    GLfloat eye[4];
+    glGetLightfv(GL_LIGHT1, GL_POSITION, eye);
+    const double* m = m_setup.m_modelView;
+    // World z of the eye-space direction: the model-view's rotation transposed.
+    const double z = m[8] * eye[0] + m[9] * eye[1] + m[10] * eye[2];
+    const double length = std::sqrt(double{eye[0]} * eye[0] + double{eye[1]} * eye[1] +
+                                    double{eye[2]} * eye[2]);
+    const float lamp = length > 0.0 ? static_cast<float>(z / length) : 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        out[i] = m_shadowLight[i];
+        if (lamp > 0.0f)
+            out[i] = std::min(out[i], m_lightDiffuse[i] * sun / lamp);
+    }
+    out[3] = m_shadowLight[3];
 }

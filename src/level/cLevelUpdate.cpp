@@ -17,7 +17,9 @@ constexpr float kFixedSunAngle = 3.0f * kPi / 4.0f;  // with the day cycle off
 constexpr float kSunColour = 0.9f;                   // light 0 by day
 constexpr float kShadowDay = 0.3f;                   // light 1, the only light in shadows
 constexpr float kShadowNight = 0.1f;
-constexpr float kFadeStep = 0.01f;                   // colour change per tick
+// Colour change per millisecond of play as the light fades in or out: 0.01 for every 16 ms, so
+// that a fade takes the same time at any frame rate (about 1.3 s from full sun to dusk).
+constexpr float kFadeRate = 0.01f / 16.0f;
 constexpr float kDuskFloorRedGreen = 0.1f;
 constexpr float kDuskFloorBlue = 0.85f;
 constexpr float kLostSpin = 23.0f;                   // camera degrees per second after a defeat
@@ -127,10 +129,11 @@ void cLevel::lightAt(float angle)
     m_lightPos[2] = std::sin(angle) * m_lightRadius;
 }
 
-void cLevel::fadeTowardsDusk()
+void cLevel::fadeTowardsDusk(int dt)
 {
+    const float step = kFadeRate * static_cast<float>(dt);
     for (int i = 0; i < 3; ++i)
-        m_lightDiffuse[i] -= kFadeStep;
+        m_lightDiffuse[i] -= step;
     for (int i = 0; i < 2; ++i) {
         if (m_lightDiffuse[i] < kDuskFloorRedGreen)
             m_lightDiffuse[i] = kDuskFloorRedGreen;
@@ -165,7 +168,7 @@ void cLevel::dayCycle(int dt)
     case kDay:
         lightAt(a);
         for (int i = 0; i < 3; ++i) {
-            m_lightDiffuse[i] += kFadeStep;
+            m_lightDiffuse[i] += kFadeRate * static_cast<float>(dt);
             if (m_lightDiffuse[i] > kSunColour)
                 m_lightDiffuse[i] = kSunColour;
         }
@@ -173,11 +176,11 @@ void cLevel::dayCycle(int dt)
         break;
     case kDusk:
         lightAt(a);
-        fadeTowardsDusk();
+        fadeTowardsDusk(dt);
         break;
     default:
         lightAt(kPi / 2.0f);
-        fadeTowardsDusk();
+        fadeTowardsDusk(dt);
         setRgb(m_shadowLight, kShadowNight);
         break;
     }

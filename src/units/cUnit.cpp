@@ -40,8 +40,12 @@ constexpr int kLastFlashStep = 6; // the flash counter runs 0 .. 7, then stops
 constexpr float kLodDistance[cUnit::kLodCount] = {10.0f, 20.0f, 30.0f, 40.0f};
 // Life meter: height above the unit's feet, and the sizes per unit of camera distance.
 constexpr float kLifeMeterHeight = 4.0f;
-constexpr float kLifeMeterWidth = 1000.0f;
-constexpr float kLifeMeterTall = 300.0f;
+// The meter is as wide as this many world units appear where the unit stands: less than the one
+// unit between neighbours in the squad, so that their meters stay apart.
+constexpr float kLifeMeterWorldWidth = 0.8f;
+constexpr int kLifeMeterMinHalfWidth = 6;   // pixels, however far away
+constexpr int kLifeMeterMaxHalfWidth = 40;  // pixels, however near
+constexpr float kLifeMeterAspect = 0.3f;    // half height per half width
 constexpr int kLifeMeterMinHalfHeight = 3;
 constexpr int kLifeMeterMaxHalfHeight = 10;
 constexpr int kLifeMeterBorder = 2;
@@ -486,10 +490,21 @@ void cUnit::drawLifeMeter()
     const int cx = static_cast<int>(wx);
     const int cy = winH - static_cast<int>(wy);
 
-    // The camera keeps its distance at 1 or more; a smaller one would blow the meter up.
-    const float zoom = std::max(std::fabs(m_setup->cameraDistance()), 1.0f);
-    const int w = static_cast<int>(kLifeMeterWidth / zoom);
-    const int h = std::clamp(static_cast<int>(kLifeMeterTall / zoom), kLifeMeterMinHalfHeight,
+    // Pixels per world unit where the meter stands: the viewport's half height times the
+    // projection's vertical scale, over the point's clip w (its distance for a perspective).
+    const double* mv = m_setup->m_modelView;
+    const double* p = m_setup->m_projection;
+    const double px = m_x, py = m_y, pz = m_z + kLifeMeterHeight;
+    double eye[4];
+    for (int r = 0; r < 4; ++r)
+        eye[r] = mv[r] * px + mv[4 + r] * py + mv[8 + r] * pz + mv[12 + r];
+    const double clipW = p[3] * eye[0] + p[7] * eye[1] + p[11] * eye[2] + p[15] * eye[3];
+    const double perUnit =
+        clipW > 0.0 ? std::fabs(p[5]) * m_setup->m_viewport[3] / 2.0 / clipW : 0.0;
+    const double half = std::clamp(perUnit * kLifeMeterWorldWidth / 2.0,
+                                   double{kLifeMeterMinHalfWidth}, double{kLifeMeterMaxHalfWidth});
+    const int w = static_cast<int>(half);
+    const int h = std::clamp(static_cast<int>(half * kLifeMeterAspect), kLifeMeterMinHalfHeight,
                              kLifeMeterMaxHalfHeight);
     const int f =
         static_cast<int>(static_cast<float>(2 * w - 2 * kLifeMeterBorder) * m_health / 100.0f);
