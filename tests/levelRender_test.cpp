@@ -554,14 +554,10 @@ TEST_F(LevelRenderTest, DuskNeverLightsTheShadowsAndNightfallDoesNotFlash)
             }
         return m;
     };
-    // The mean red and green of the window's lower half: the ground the light falls on.
+    // The mean brightness of the ground around the tree, shadowed or not.
     const auto groundGlow = [&] {
-        double sum = 0;
-        int n = 0;
-        for (int y = winH / 2; y < winH; y += 8)
-            for (int x = 0; x < winW; x += 8, ++n)
-                sum += at(x, y).r + at(x, y).g;
-        return sum / n;
+        const Means m = measure();
+        return (m.shadow + m.lit) / std::max(1, m.shadowN + m.litN);
     };
 
     while (l.getDayPhase() != cLevel::kDusk && l.getClock() < 24000)
@@ -595,6 +591,77 @@ TEST_F(LevelRenderTest, DuskNeverLightsTheShadowsAndNightfallDoesNotFlash)
     for (size_t i = 0; i < night.size(); ++i)
         EXPECT_LE(night[i], settled + 6.0) << "night frame " << i;
     EXPECT_LT(settled, glow.front()) << "the night is darker than the start of dusk";
+}
+
+// At the start camera the squad's four meters stand apart, each over its own soldier.
+TEST_F(LevelRenderTest, LifeMetersOfNeighboursStayApart)
+{
+    Rows rows = testmaps::uniform(40, 30, '.');
+    rows[15][20] = 'G';
+    rows[28][38] = 'R';
+    play(rows, 1);
+    level->update(60);
+    frame(false);  // the title ends
+    for (int i = 0; i < 200; ++i)
+        level->update(20);  // the followers take their places behind the leader
+    frame();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    frame(false);  // the 2-D layer alone, over black
+    const cGameSetup& setup = level->getSetup();
+    std::vector<std::pair<int, int>> centres;
+    for (cSoldier* s = level->getSquad(); s; s = s->getNext()) {
+        GLdouble wx, wy, wz;
+        gluProject(s->getX(), s->getY(), s->getZ() + 4.0, setup.m_modelView, setup.m_projection,
+                   setup.m_viewport, &wx, &wy, &wz);
+        centres.emplace_back(static_cast<int>(wx), winH - static_cast<int>(wy));
+    }
+    ASSERT_EQ(centres.size(), 4u);
+    for (size_t i = 0; i < centres.size(); ++i) {
+        const int cx = centres[i].first;
+        const int cy = centres[i].second;
+        ASSERT_TRUE(white(at(cx - 3, cy - 3)) || white(at(cx - 3, cy + 2))) << i;
+        // The meter's row: the run of drawn pixels through its centre.
+        int left = cx, right = cx;
+        while (left > 0 && !black(at(left - 1, cy)))
+            --left;
+        while (right < winW - 1 && !black(at(right + 1, cy)))
+            ++right;
+        EXPECT_GE(right - left + 1, 12) << i;
+        EXPECT_LE(right - left + 1, 40) << i << ": about as wide as the soldier";
+        for (size_t j = 0; j < centres.size(); ++j) {
+            if (j == i || std::abs(centres[j].second - cy) > 10)
+                continue;
+            EXPECT_FALSE(centres[j].first >= left && centres[j].first <= right)
+                << "meters " << i << " and " << j << " run into each other";
+        }
+    }
+}
+
+// The big texts have a dark outline: white on snow stays readable.
+TEST_F(LevelRenderTest, BigTextsAreOutlinedInBlack)
+{
+    play({"G.......", "........", ".......R"}, 2);
+    level->update(60);
+    frame(false);
+    for (cSoldier* s = level->getSquad(); s; s = s->getNext())
+        s->takeDamage(1000.0f);
+    while (level->getSquad())
+        level->update(10);
+    level->update(1500 - level->getClock() % 1500);
+    ASSERT_EQ(level->getState(), cLevel::kLost);
+    // Over a white window "Press ENTER to restart.." (white, from (50, 300)) shows as its
+    // outline: dark pixels around white ones.
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    loadPixelProjection(winW, winH);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    level->drawTexts(winW, winH);
+    glClearColor(0, 0, 0, 0);
+    const auto dark = [](const testgl::Rgba& p) { return p.r < 60 && p.g < 60 && p.b < 60; };
+    EXPECT_GT(count(50, 296, 600, 344, dark), 1000);
 }
 
 }  // namespace
