@@ -230,6 +230,29 @@ TEST_F(WindowTest, ResizesInALevelAndWhileTheMenuShowsReachTheLevelsPicking)
     expectClicksLandEverywhere();
 }
 
+// A frame longer than the menu's whole slide (a busy machine) while the game changes level
+// leaves the menu standing in the window: drawn, with a way on.
+TEST_F(WindowTest, AMenuLeftStandingByALongFrameIsDrawnAndLeadsOn)
+{
+    window(800, 600);
+    init();
+    playing();
+    game->mouse(cLevel::kButtonMiddle, 400, 300);
+    game->mouse(0, 400, 300);
+    frame(1000);  // the whole slide in one step
+    ASSERT_EQ(game->getMenu().getState(), cMenu::kShown);
+    frame(16);
+    EXPECT_GT(inkPixels(300, 110, 530, 280), 5000) << "the menu's panel and rows";
+    EXPECT_EQ(inkPixels(0, 300, 250, 600), 0) << "nothing else but the meter and pointer";
+    game->passiveMotion(350, 210, 0, 0);
+    game->mouse(cLevel::kButtonLeft, 350, 210);
+    game->mouse(0, 350, 210);
+    for (int i = 0; i < 100 && game->getMode() == cGame::kModeMenu; ++i)
+        frame(16);
+    ASSERT_EQ(game->getMode(), cGame::kModeLevel);
+    EXPECT_EQ(game->getLevel()->getNumber(), 2);
+}
+
 // ---- the window callbacks ----
 
 // Runs freeglut's loop until the test holds or ten seconds have passed.
