@@ -151,6 +151,14 @@ private:
         const int h = m_height;
         cLevel* level = m_game.getLevel();
         const bool playing = m_game.getMode() == cGame::kModeLevel && level;
+        // The menu that stays at the end of the campaign: the player starts a new game (its
+        // quit row would end the run).
+        if (m_game.getMode() == cGame::kModeMenu && m_game.getMenu().getState() == cMenu::kShown) {
+            moveTo(m_game.getMenu().getAnchorX() - 50, m_game.getMenu().getAnchorY() - 90);
+            buttons(1);
+            buttons(0);
+            return;
+        }
         if (level != m_level) {
             m_level = level;
             if (level)

@@ -63,6 +63,16 @@ public:
         if (m_frame++ % kDrawEvery == 0)
             m_game.display();
         cLevel* level = m_game.getLevel();
+        if (m_game.getMode() == cGame::kModeMenu &&
+            m_game.getMenu().getState() == cMenu::kShown) {
+            // The menu stands in the middle: New Game, on its first row.
+            const int x = m_game.getMenu().getAnchorX() - 50;
+            const int y = m_game.getMenu().getAnchorY() - 90;
+            m_game.passiveMotion(x, y, 0, 0);
+            m_game.mouse(1, x, y);
+            m_game.mouse(0, x, y);
+            return;
+        }
         if (m_game.getMode() != cGame::kModeLevel || !level)
             return;
         m_clock += kStep;
@@ -409,7 +419,7 @@ protected:
     // Frames until the menu has started a level.
     void untilLevel()
     {
-        for (int i = 0; i < 10 && game->getMode() != cGame::kModeLevel; ++i) {
+        for (int i = 0; i < 200 && game->getMode() != cGame::kModeLevel; ++i) {
             CaptureStdout();
             player->tick();
             GetCapturedStdout();
@@ -456,7 +466,11 @@ TEST_F(CampaignTest, AScriptedPlayerWinsEveryLevelInOrder)
     }
     EXPECT_GT(results.front().grenadesThrown + results.back().grenadesThrown, 0);
     EXPECT_LT(results.back().endGrenades, results.front().startGrenades);
-    // After the last level, the campaign starts again at level one.
+    // After the last level the menu says the campaign is complete; New Game starts it again at
+    // level one.
+    ASSERT_EQ(game->getMode(), cGame::kModeMenu);
+    ASSERT_FALSE(game->getMenu().getMessage().empty());
+    EXPECT_EQ(game->getMenu().getMessage()[0], "Campaign complete");
     untilLevel();
     EXPECT_EQ(game->getLevel()->getNumber(), 1);
 }
