@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "assets/cMesh.h"
+#include "assets/cVec3.h"
 
 class cAseFile {
 public:

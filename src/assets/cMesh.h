@@ -7,16 +7,7 @@
 #include <iosfwd>
 #include <limits>
 
-class cAseFile;
-
-struct cVec3 {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-
-    cVec3() = default;
-    cVec3(float vx, float vy, float vz) : x(vx), y(vy), z(vz) {}
-};
+#include "assets/cVec3.h"
 
 // One face: the three corners A, B, C (positions, normals or texture coordinates).
 struct cFace {
@@ -122,9 +113,4 @@ private:
     void drawFaces(int frame, bool twoUnits);
     // The faces from the client arrays, on one texture unit or two.
     void drawArrays(bool twoUnits);
-
-    // The import's sections after the geometry; each returns whether its data is now present.
-    bool readAseTexCoords(cAseFile& ase);
-    bool readAseNormals(cAseFile& ase);
-    bool readAseAnimation(cAseFile& ase, int ticksPerFrame);
 };
