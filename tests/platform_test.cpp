@@ -2,12 +2,17 @@
 // multitexture lookup
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "platform/fileAccess.h"
 #include "platform/folderList.h"
 #include "platform/gameRandom.h"
 #include "platform/glExtensions.h"

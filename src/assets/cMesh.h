@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <limits>
+#include <string>
 
 #include "assets/cVec3.h"
 
@@ -53,11 +54,15 @@ public:
     void allocateShadowVolume();
 
     // Builds the mesh from a 3ds Max ASCII export: the node called nodeName, or, when nodeName is
-    // null, geometry object number objectIndex (0 for the first).
-    bool loadFromAse(const char* fileName, int8_t objectIndex, const char* nodeName);
+    // null, geometry object number objectIndex (0 for the first). On failure error, if given,
+    // says why, with the file and the line ("models/kobb.ASE, line 12: ...").
+    bool loadFromAse(const char* fileName, int8_t objectIndex, const char* nodeName,
+                     std::string* error = nullptr);
 
     bool saveToBinFile(std::ostream& out);
-    bool loadFromBinFile(std::istream& in);
+    // Reads one record. A failed read names its field on the standard error stream, or, when
+    // error is given, in error instead.
+    bool loadFromBinFile(std::istream& in, std::string* error = nullptr);
     bool saveToFile(const char* fileName);
 
     // Computes every animation frame's placement matrix (no GL context needed).

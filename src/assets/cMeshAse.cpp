@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "assets/cAseFile.h"
@@ -29,6 +30,112 @@ cVec3 toWorld(const cVec3& v)
 float toDegrees(float radians)
 {
     return static_cast<float>(radians * 180.0 / kPi);
+}
+
+// The vertex numbers of a face's corners A, B and C.
+struct Corners {
+    int index[3];
+};
+
+// The entries of a MESH_NORMALS block, in file order.
+struct NormalsBlock {
+    struct VertexNormal {
+        int vertex;         // the number written on the line
+        cVec3 normal;
+        size_t afterFaces;  // face normals read before this line
+    };
+    bool read = false;      // a whole block was read
+    std::vector<cVec3> faceNormals;
+    std::vector<VertexNormal> vertexNormals;
+};
+
+bool readIndexedValues(cAseFile& ase, int& index, cVec3& v)
+{
+    return ase.readInt(index) && ase.readFloat(v.x) && ase.readFloat(v.y) && ase.readFloat(v.z);
+}
+
+// Reads the entries after a MESH_NORMALS keyword up to the first keyword that is neither a face
+// nor a vertex normal, which is given back. False, and nothing kept, when an entry is incomplete
+// or there are more than maxEntries.
+bool readNormalsBlock(cAseFile& ase, size_t maxEntries, NormalsBlock& block)
+{
+    NormalsBlock b;
+    for (;;) {
+        const int id = ase.nextKeyword();
+        int index;
+        cVec3 v;
+        if (id == cAseFile::kMeshFaceNormal) {
+            if (!readIndexedValues(ase, index, v))
+                return false;
+            b.faceNormals.push_back(v);
+        } else if (id == cAseFile::kMeshVertexNormal) {
+            if (!readIndexedValues(ase, index, v))
+                return false;
+            b.vertexNormals.push_back({index, v, b.faceNormals.size()});
+        } else {
+            ase.pushBack(id);
+            break;
+        }
+        if (b.faceNormals.size() + b.vertexNormals.size() > maxEntries)
+            return false;
+    }
+    b.read = true;
+    block = std::move(b);
+    return true;
+}
+
+// Gives the mesh the normals of a block in either layout that exporters write: 3ds Max follows
+// each face normal with the normals of its three corners; another writer lists every face
+// normal first, then one normal per vertex, numbered by vertex. False when the block fits
+// neither.
+bool applyNormals(const NormalsBlock& block, const std::vector<Corners>& faces, int vertexCount,
+                  cMesh& mesh)
+{
+    const size_t n = faces.size();
+    if (!block.read || block.faceNormals.size() != n || n == 0)
+        return false;
+    const auto& vn = block.vertexNormals;
+    bool perCorner = vn.size() == 3 * n;
+    for (size_t j = 0; perCorner && j < vn.size(); ++j)
+        perCorner = vn[j].afterFaces == j / 3 + 1;
+    if (perCorner) {
+        for (size_t i = 0; i < n; ++i)
+            for (int k = 0; k < 3; ++k)
+                mesh.m_normal[i].v[k] = vn[3 * i + static_cast<size_t>(k)].normal;
+    } else {
+        std::vector<cVec3> byVertex(static_cast<size_t>(vertexCount));
+        std::vector<bool> known(static_cast<size_t>(vertexCount), false);
+        for (const auto& entry : vn) {
+            if (entry.afterFaces != n || entry.vertex < 0 || entry.vertex >= vertexCount)
+                return false;
+            byVertex[static_cast<size_t>(entry.vertex)] = entry.normal;
+            known[static_cast<size_t>(entry.vertex)] = true;
+        }
+        for (const Corners& f : faces)
+            for (int k : f.index)
+                if (!known[static_cast<size_t>(k)])
+                    return false;
+        for (size_t i = 0; i < n; ++i)
+            for (int k = 0; k < 3; ++k)
+                mesh.m_normal[i].v[k] = byVertex[static_cast<size_t>(faces[i].index[k])];
+    }
+    std::copy(block.faceNormals.begin(), block.faceNormals.end(), mesh.m_faceNormal);
+    return true;
+}
+
+// Looks for the keyword id as findKeyword does; a MESH_NORMALS block met on the way (some
+// exporters write it before the face list) is read into normals.
+bool findPast(cAseFile& ase, int id, size_t maxNormals, NormalsBlock& normals)
+{
+    for (;;) {
+        const int found = ase.nextKeyword();
+        if (found == id)
+            return true;
+        if (found == cAseFile::kEnd)
+            return false;
+        if (found == cAseFile::kMeshNormals && !normals.read)
+            readNormalsBlock(ase, maxNormals, normals);
+    }
 }
 
 // The texture vertices and faces after MESH_NUMTVERTEX; whether they are now present.
@@ -60,21 +167,6 @@ bool readTexCoords(cAseFile& ase, cMesh& mesh)
         }
     }
     std::copy(tfaces.begin(), tfaces.end(), mesh.m_tface);
-    return true;
-}
-
-// A MESH_NORMALS block; whether the normals are now present.
-bool readNormals(cAseFile& ase, cMesh& mesh)
-{
-    std::vector<cVec3> faceNormals(static_cast<size_t>(mesh.m_faceCount));
-    std::vector<cFace> normals(static_cast<size_t>(mesh.m_faceCount));
-    for (int i = 0; i < mesh.m_faceCount; ++i) {
-        if (!ase.readNormals(faceNormals[static_cast<size_t>(i)],
-                             normals[static_cast<size_t>(i)].v))
-            return false;
-    }
-    std::copy(faceNormals.begin(), faceNormals.end(), mesh.m_faceNormal);
-    std::copy(normals.begin(), normals.end(), mesh.m_normal);
     return true;
 }
 
@@ -138,12 +230,29 @@ bool readAnimation(cAseFile& ase, cMesh& mesh, int ticksPerFrame)
 
 }  // namespace
 
-bool cMesh::loadFromAse(const char* fileName, int8_t objectIndex, const char* nodeName)
+bool cMesh::loadFromAse(const char* fileName, int8_t objectIndex, const char* nodeName,
+                        std::string* error)
 {
     reset();
     cAseFile ase;
-    if (!fileName || !ase.open(fileName))
+    const std::string file = fileName ? fileName : "";
+    // Fails with the reason: a garbled number, or else what was missing, with the file's name and
+    // the line the reader had reached.
+    auto fail = [&](const std::string& what) {
+        reset();
+        if (error) {
+            if (ase.garbled())
+                *error = file + ", " + ase.error();
+            else
+                *error = file + ", line " + std::to_string(ase.line()) + ": " + what;
+        }
         return false;
+    };
+    if (!fileName || !ase.open(fileName)) {
+        if (error)
+            *error = file + ": " + (fileName ? ase.error() : "no file name");
+        return false;
+    }
 
     // Scene: the frame range and the ticks of one frame.
     int first, last, ticksPerFrame;
@@ -151,30 +260,31 @@ bool cMesh::loadFromAse(const char* fileName, int8_t objectIndex, const char* no
         !ase.readInt(first) || !ase.findKeyword(cAseFile::kSceneLastFrame) ||
         !ase.readInt(last) || !ase.findKeyword(cAseFile::kSceneTicksPerFrame) ||
         !ase.readInt(ticksPerFrame))
-        return false;
+        return fail("no scene with its frame range");
     // Without a positive frame length no sample can be placed on a frame: the mesh then imports
     // without its animation.
     const long long frames = static_cast<long long>(last) - first + 1;
     if (frames < 1 || frames > kMaxFrames)
-        return false;
+        return fail("the scene's frames " + std::to_string(first) + " ... " +
+                    std::to_string(last) + " are not 1 ... " + std::to_string(kMaxFrames));
 
     // The object: by node name, or the objectIndex-th geometry object.
     if (nodeName) {
         std::memset(m_name, 0, sizeof m_name);
         std::memcpy(m_name, nodeName, strnlen(nodeName, kNameSize - 1));
         if (!ase.findNode(nodeName))
-            return false;
+            return fail(std::string("no geometry object named \"") + m_name + "\"");
         ase.limitToObject();
     } else {
         if (objectIndex < 0)
-            return false;
+            return fail("no geometry object number " + std::to_string(objectIndex));
         for (int i = 0; i <= objectIndex; ++i) {
             if (!ase.findKeyword(cAseFile::kGeomObject))
-                return false;
+                return fail("no geometry object number " + std::to_string(objectIndex));
         }
         ase.limitToObject();
         if (!ase.findKeyword(cAseFile::kNodeName) || !ase.readString(m_name, kNameSize))
-            return false;
+            return fail("a geometry object without its name");
     }
     // Everything below is read from this object only: what follows it in the file (another
     // object's mesh, or the animation of a camera or helper placed after it) is not its own.
@@ -186,7 +296,7 @@ bool cMesh::loadFromAse(const char* fileName, int8_t objectIndex, const char* no
     if (!ase.readMatrix(matrix) || !ase.readVec3(cAseFile::kTmPos, position) ||
         !ase.readVec3(cAseFile::kTmRotAxis, rot) || !ase.findKeyword(cAseFile::kTmRotAngle) ||
         !ase.readFloat(rotAngle))
-        return false;
+        return fail("the node's transformation is incomplete");
     std::memcpy(m_m, matrix, sizeof m_m);
     m_position = toWorld(position);
     m_rot = toWorld(rot);
@@ -197,42 +307,49 @@ bool cMesh::loadFromAse(const char* fileName, int8_t objectIndex, const char* no
     if (!ase.findKeyword(cAseFile::kMesh) || !ase.findKeyword(cAseFile::kMeshNumVertex) ||
         !ase.readInt(vertexCount) || !ase.findKeyword(cAseFile::kMeshNumFaces) ||
         !ase.readInt(faceCount))
-        return false;
+        return fail("no mesh with its vertex and face counts");
     if (vertexCount < 0 || vertexCount > kMaxVertices || faceCount < 0 || faceCount > kMaxFaces)
-        return false;
+        return fail(std::to_string(vertexCount) + " vertices and " + std::to_string(faceCount) +
+                    " faces are beyond the limits of " + std::to_string(kMaxVertices) + " and " +
+                    std::to_string(kMaxFaces));
+    // A normals block holds a face normal and three vertex normals per face at most, or one per
+    // vertex.
+    const size_t maxNormals =
+        4 * static_cast<size_t>(faceCount) + static_cast<size_t>(vertexCount);
+    NormalsBlock normals;
 
     // Vertices and faces are collected first, so a file that only claims large counts never
     // gets the room for them.
     std::vector<cVec3> vertices;
     vertices.reserve(static_cast<size_t>(std::min(vertexCount, kReserveAhead)));
-    if (!ase.findKeyword(cAseFile::kMeshVertexList))
-        return false;
+    if (!findPast(ase, cAseFile::kMeshVertexList, maxNormals, normals))
+        return fail("no vertex list");
     for (int i = 0; i < vertexCount; ++i) {
         cVec3 v;
         if (!ase.readIndexedVec3(cAseFile::kMeshVertex, v))
-            return false;
+            return fail("vertex " + std::to_string(i) + " of " + std::to_string(vertexCount) +
+                        " is missing");
         vertices.push_back(toWorld(v));
     }
-    struct Corners {
-        int index[3];
-    };
     std::vector<Corners> faces;
     faces.reserve(static_cast<size_t>(std::min(faceCount, kReserveAhead)));
-    if (!ase.findKeyword(cAseFile::kMeshFaceList))
-        return false;
+    if (!findPast(ase, cAseFile::kMeshFaceList, maxNormals, normals))
+        return fail("no face list");
     for (int i = 0; i < faceCount; ++i) {
         Corners f;
         if (!ase.readFace(f.index[0], f.index[1], f.index[2]))
-            return false;
+            return fail("face " + std::to_string(i) + " of " + std::to_string(faceCount) +
+                        " is missing or malformed");
         for (int k : f.index) {
             if (k < 0 || k >= vertexCount)
-                return false;
+                return fail("face " + std::to_string(i) + " uses vertex " + std::to_string(k) +
+                            " of " + std::to_string(vertexCount));
         }
         faces.push_back(f);
     }
 
     if (!allocate(vertexCount, faceCount, static_cast<int>(frames)))
-        return false;
+        return fail("out of memory");
     std::copy(vertices.begin(), vertices.end(), m_vertex);
     for (int i = 0; i < faceCount; ++i)
         for (int k = 0; k < 3; ++k)
@@ -240,14 +357,15 @@ bool cMesh::loadFromAse(const char* fileName, int8_t objectIndex, const char* no
     allocateShadowVolume();
 
     // Optional sections, up to the end of the object (or a second MESH inside it).
-    bool hasTex = false, hasNormals = false, hasAnim = false;
+    bool hasTex = false, hasAnim = false;
     for (bool more = true; more;) {
         switch (ase.nextKeyword()) {
         case cAseFile::kMeshNumTVertex:
             hasTex = readTexCoords(ase, *this);
             break;
         case cAseFile::kMeshNormals:
-            hasNormals = readNormals(ase, *this);
+            if (!normals.read)
+                readNormalsBlock(ase, maxNormals, normals);
             break;
         case cAseFile::kTmAnimation:
             // An object has one animation block; a repeated one is skipped. Without a positive
@@ -262,7 +380,11 @@ bool cMesh::loadFromAse(const char* fileName, int8_t objectIndex, const char* no
         default:
             break;
         }
+        // A number that is no number is damage, not an incomplete section: the node fails.
+        if (ase.garbled())
+            return fail("");
     }
+    const bool hasNormals = applyNormals(normals, faces, vertexCount, *this);
 
     if (!hasTex) {
         delete[] m_tface;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -178,10 +179,14 @@ void writeMessage(const char* operation, const char* field, bool lineEnd = true)
     std::cerr.flush();
 }
 
-// Reports a failed read of one record field; always false.
-bool readFailed(const char* field)
+// Reports a failed read of one record field, into error when there is one, else on the
+// standard error stream; always false.
+bool readFailed(const char* field, std::string* error)
 {
-    writeMessage("loadFromBinFile", field);
+    if (error)
+        *error = field;
+    else
+        writeMessage("loadFromBinFile", field);
     return false;
 }
 
@@ -321,7 +326,7 @@ bool cMesh::saveToBinFile(std::ostream& out)
     return true;
 }
 
-bool cMesh::loadFromBinFile(std::istream& in)
+bool cMesh::loadFromBinFile(std::istream& in, std::string* error)
 {
     reset();
 
@@ -333,33 +338,33 @@ bool cMesh::loadFromBinFile(std::istream& in)
     int frames, frameMin, frameMax, activeFrame, faceCount;
 
     if (!in.read(name, kNameSize))
-        return readFailed("m_name");
+        return readFailed("m_name", error);
     name[kNameSize - 1] = '\0';
     if (!readVec3(in, position))
-        return readFailed("m_position");
+        return readFailed("m_position", error);
     if (!readVec3(in, rot))
-        return readFailed("m_rot");
+        return readFailed("m_rot", error);
     if (!readFloats(in, &rotAngle, 1))
-        return readFailed("m_rotAngle");
+        return readFailed("m_rotAngle", error);
     if (!readFloats(in, matrix, 16))
-        return readFailed("m_m");
+        return readFailed("m_m", error);
     if (!readByte(in, bnormals))
-        return readFailed("bnormals");
+        return readFailed("bnormals", error);
     if (!readByte(in, btex))
-        return readFailed("btex");
+        return readFailed("btex", error);
     if (!readByte(in, banim))
-        return readFailed("banim");
+        return readFailed("banim", error);
     // A still mesh keeps its scene's frame count; an animated one needs at least one frame.
     if (!readInt(in, frames) || frames < (banim ? 1 : 0) || frames > kMaxFrames)
-        return readFailed("m_frames");
+        return readFailed("m_frames", error);
     if (!readInt(in, frameMin))
-        return readFailed("m_frameMin");
+        return readFailed("m_frameMin", error);
     if (!readInt(in, frameMax))
-        return readFailed("m_frameMax");
+        return readFailed("m_frameMax", error);
     if (!readInt(in, activeFrame))
-        return readFailed("m_activeFrame");
+        return readFailed("m_activeFrame", error);
     if (!readInt(in, faceCount) || faceCount < 0 || faceCount > kMaxFaces)
-        return readFailed("m_faceCount");
+        return readFailed("m_faceCount", error);
 
     // Where the stream can tell its length, a record that cannot be complete is refused before
     // anything is allocated for it.
@@ -382,7 +387,7 @@ bool cMesh::loadFromBinFile(std::istream& in)
                 continue;
             needed += b.bytes;
             if (needed > left)
-                return readFailed(b.field);
+                return readFailed(b.field, error);
         }
     }
 
@@ -395,7 +400,7 @@ bool cMesh::loadFromBinFile(std::istream& in)
             for (cVec3& v : m_face[i].v)
                 v = r.getVec3();
         if (!r.ok()) {
-            readFailed("m_face");
+            readFailed("m_face", error);
             reset();
             return false;
         }
@@ -407,7 +412,7 @@ bool cMesh::loadFromBinFile(std::istream& in)
         for (int i = 0; i < faceCount; ++i)
             m_faceNormal[i] = faceNormals.getVec3();
         if (!faceNormals.ok()) {
-            readFailed("m_faceNormal");
+            readFailed("m_faceNormal", error);
             reset();
             return false;
         }
@@ -416,7 +421,7 @@ bool cMesh::loadFromBinFile(std::istream& in)
             for (cVec3& v : m_normal[i].v)
                 v = normals.getVec3();
         if (!normals.ok()) {
-            readFailed("m_normal");
+            readFailed("m_normal", error);
             reset();
             return false;
         }
@@ -433,7 +438,7 @@ bool cMesh::loadFromBinFile(std::istream& in)
             for (cVec3& v : m_tface[i].v)
                 v = r.getVec3();
         if (!r.ok()) {
-            readFailed("m_tface");
+            readFailed("m_tface", error);
             reset();
             return false;
         }
@@ -453,7 +458,7 @@ bool cMesh::loadFromBinFile(std::istream& in)
                 f = r.get();
         }
         if (!r.ok()) {
-            readFailed("m_anim");
+            readFailed("m_anim", error);
             reset();
             return false;
         }
