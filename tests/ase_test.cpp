@@ -605,11 +605,10 @@ TEST_F(AseImport, MissingNodeOrFileFailsAndSaysWhy)
     ASSERT_TRUE(mesh.loadFromAse(path.c_str(), 0, "Box", &error));
     EXPECT_FALSE(mesh.loadFromAse(path.c_str(), 0, "Nowhere", &error));
     testmesh::expectEmpty(mesh);
-    EXPECT_NE(error.find(path + ", line "), std::string::npos) << error;
-    EXPECT_NE(error.find(": no geometry object named \"Nowhere\""), std::string::npos) << error;
+    EXPECT_EQ(error, path + ": no geometry object named \"Nowhere\"");
     EXPECT_FALSE(mesh.loadFromAse(m_dir.file("none.ASE").c_str(), 0, "Box", &error));
     testmesh::expectEmpty(mesh);
-    EXPECT_EQ(error, m_dir.file("none.ASE") + ": No such file or directory");
+    EXPECT_EQ(error, m_dir.file("none.ASE") + ": cannot open: No such file or directory");
     EXPECT_FALSE(mesh.loadFromAse(nullptr, 0, "Box"));
 
     // A named pipe among the models is refused unread instead of waiting for a writer.

@@ -412,7 +412,7 @@ TEST(Bmp, RejectsWhatItCannotReadAndKeepsTheImage)
     const struct {
         const char* name;
         const char* error;
-    } unread[] = {{"missing.bmp", "No such file or directory"},
+    } unread[] = {{"missing.bmp", "cannot open: No such file or directory"},
                   {"folder.bmp", "not a regular file (a folder)"},
                   {"pipe.bmp", "not a regular file (a named pipe)"}};
     for (const auto& c : unread) {

@@ -295,7 +295,7 @@ TEST_F(LevelMap, FileRemovedAfterTheScanIsReported)
     EXPECT_FALSE(list.nextLevel()->loadMap(map));
     const std::string log = GetCapturedStderr();
     EXPECT_NE(log.find("maps/gone.bmp"), std::string::npos) << log;
-    EXPECT_NE(log.find("No such file or directory"), std::string::npos) << log;
+    EXPECT_NE(log.find("cannot open"), std::string::npos) << log;
 }
 
 }  // namespace

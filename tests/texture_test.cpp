@@ -211,7 +211,7 @@ TEST_F(TextureStore, MissingSmileLeavesAllSmileFramesEqualAndLogsTheFailure)
         EXPECT_EQ(m_store.m_face[0][f], 0u) << "frame " << f;
     EXPECT_EQ(namesOf(m_store).size(), 39u);
     // The reader's reason is on the same line.
-    EXPECT_NE(log.find("\n       textures/smile1.bmp .. FAILED (No such file or directory)\n"),
+    EXPECT_NE(log.find("\n       textures/smile1.bmp .. FAILED (cannot open: No such file or directory)\n"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("\n       textures/angry1.bmp .. OK\n"), std::string::npos) << log;
@@ -225,7 +225,7 @@ TEST_F(TextureStore, NoFilesLeavesEveryMemberUnsetAndGoesOn)
     std::set<std::string> paths;
     for (const Slot& s : allSlots()) {
         paths.insert(s.path);
-        EXPECT_NE(log.find("       " + s.path + " .. FAILED (No such file or directory)\n"),
+        EXPECT_NE(log.find("       " + s.path + " .. FAILED (cannot open: No such file or directory)\n"),
                   std::string::npos)
             << s.path;
     }
@@ -294,7 +294,7 @@ TEST_F(TextureStore, LoadFromFileKeepsTheNameOnFailure)
         const char* reason;
     };
     const Case cases[] = {
-        {"missing file", {}, "No such file or directory"},
+        {"missing file", {}, "cannot open: No such file or directory"},
         {"not a bmp", {'h', 'e', 'l', 'l', 'o'}, "file too short for BMP headers"},
         {"truncated header",
          {'B', 'M', 0x40, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0},

@@ -236,8 +236,8 @@ TEST_F(Panel, AnIconThatFailsToLoadIsNamed)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "cWeaponPanel: cannot load the icon \"graphics/grenade.bmp\": file too short for BMP "
               "headers\n"
-              "cWeaponPanel: cannot load the icon \"graphics/rocket.bmp\": No such file or "
-              "directory\n");
+              "cWeaponPanel: cannot load the icon \"graphics/rocket.bmp\": cannot open: No such "
+              "file or directory\n");
 }
 
 // Health 50.9: green to x 47, a gradient over 47 .. 53, grey from 53 to 100.

@@ -236,18 +236,23 @@ bool cMesh::loadFromAse(const char* fileName, int8_t objectIndex, const char* no
     reset();
     cAseFile ase;
     const std::string file = fileName ? fileName : "";
-    // Fails with the reason: a garbled number, or else what was missing, with the file's name and
-    // the line the reader had reached.
-    auto fail = [&](const std::string& what) {
+    // Fails with the reason: a garbled number, or else what was wrong, with the file's name and,
+    // where it helps, the line the reader had reached.
+    auto failWith = [&](const std::string& what, bool withLine) {
         reset();
         if (error) {
             if (ase.garbled())
                 *error = file + ", " + ase.error();
-            else
+            else if (withLine)
                 *error = file + ", line " + std::to_string(ase.line()) + ": " + what;
+            else
+                *error = file + ": " + what;
         }
         return false;
     };
+    auto fail = [&](const std::string& what) { return failWith(what, true); };
+    // For what was searched through the whole file: the line would be its end.
+    auto failNotFound = [&](const std::string& what) { return failWith(what, false); };
     if (!fileName || !ase.open(fileName)) {
         if (error)
             *error = file + ": " + (fileName ? ase.error() : "no file name");
@@ -260,7 +265,7 @@ bool cMesh::loadFromAse(const char* fileName, int8_t objectIndex, const char* no
         !ase.readInt(first) || !ase.findKeyword(cAseFile::kSceneLastFrame) ||
         !ase.readInt(last) || !ase.findKeyword(cAseFile::kSceneTicksPerFrame) ||
         !ase.readInt(ticksPerFrame))
-        return fail("no scene with its frame range");
+        return failNotFound("no scene with its frame range");
     // Without a positive frame length no sample can be placed on a frame: the mesh then imports
     // without its animation.
     const long long frames = static_cast<long long>(last) - first + 1;
@@ -273,14 +278,15 @@ bool cMesh::loadFromAse(const char* fileName, int8_t objectIndex, const char* no
         std::memset(m_name, 0, sizeof m_name);
         std::memcpy(m_name, nodeName, strnlen(nodeName, kNameSize - 1));
         if (!ase.findNode(nodeName))
-            return fail(std::string("no geometry object named \"") + m_name + "\"");
+            return failNotFound(std::string("no geometry object named \"") + m_name + "\"");
         ase.limitToObject();
     } else {
         if (objectIndex < 0)
-            return fail("no geometry object number " + std::to_string(objectIndex));
+            return failNotFound("no geometry object number " + std::to_string(objectIndex));
         for (int i = 0; i <= objectIndex; ++i) {
             if (!ase.findKeyword(cAseFile::kGeomObject))
-                return fail("no geometry object number " + std::to_string(objectIndex));
+                return failNotFound("no geometry object number " +
+                                    std::to_string(objectIndex));
         }
         ase.limitToObject();
         if (!ase.findKeyword(cAseFile::kNodeName) || !ase.readString(m_name, kNameSize))

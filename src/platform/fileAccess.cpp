@@ -34,6 +34,11 @@ std::string notRegular(mode_t mode)
     return "not a regular file (" + kindOf(mode) + ")";
 }
 
+std::string cannotOpen(int errorNumber)
+{
+    return std::string("cannot open: ") + std::strerror(errorNumber);
+}
+
 void fill(cFileStat* out, const struct stat& st)
 {
     if (!out)
@@ -70,7 +75,7 @@ int openRegularFile(const char* path, std::string& error, cFileStat* stat)
     // blocking does not wait for a writer.
     struct stat st;
     if (::stat(path, &st) != 0) {
-        error = std::strerror(errno);
+        error = cannotOpen(errno);
         return -1;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -79,11 +84,11 @@ int openRegularFile(const char* path, std::string& error, cFileStat* stat)
     }
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = std::strerror(errno);
+        error = cannotOpen(errno);
         return -1;
     }
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = S_ISREG(st.st_mode) ? std::strerror(errno) : notRegular(st.st_mode);
+        error = S_ISREG(st.st_mode) ? cannotOpen(errno) : notRegular(st.st_mode);
         close(fd);
         return -1;
     }
@@ -101,7 +106,7 @@ FILE* openRegularFileStdio(const char* path, std::string& error, cFileStat* stat
         return nullptr;
     FILE* file = fdopen(fd, "rb");
     if (!file) {
-        error = std::strerror(errno);
+        error = cannotOpen(errno);
         close(fd);
     }
     return file;
@@ -126,7 +131,8 @@ bool readRegularFile(const char* path, uint64_t maxBytes, std::string& bytes, st
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            error = n < 0 ? std::strerror(errno) : "the file became shorter while it was read";
+            error = n < 0 ? std::string("cannot read: ") + std::strerror(errno)
+                          : "the file became shorter while it was read";
             close(fd);
             return false;
         }

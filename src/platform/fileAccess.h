@@ -14,8 +14,8 @@ struct cFileStat {
 
 // Opens path for reading. Anything but a regular file (a folder, a named pipe, a device, a
 // socket) is refused before a byte is read, and the open itself never waits for a writer.
-// Returns the descriptor, or -1 with the reason in error ("No such file or directory", "not a
-// regular file (a named pipe)", ...).
+// Returns the descriptor, or -1 with the reason in error ("cannot open: No such file or
+// directory", "not a regular file (a named pipe)", ...).
 int openRegularFile(const char* path, std::string& error, cFileStat* stat = nullptr);
 // The same as a stdio stream for binary reading; null with the reason in error.
 FILE* openRegularFileStdio(const char* path, std::string& error, cFileStat* stat = nullptr);
