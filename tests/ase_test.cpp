@@ -641,13 +641,13 @@ TEST_F(AseImport, GarbledNumbersFailTheNodeWithTheFileAndTheLine)
         {"a vertex's last number", "100.0000\t0.0000\n\t\t\t*MESH_VERTEX 3",
          std::string("100.0000\t0.\xff\x01") + "7\n\t\t\t*MESH_VERTEX 3", "0.\\xff\\x017"},
         {"a corner index", "C: 3", std::string("C: 3\x80"), "3\\x80"},
-        {"a zero byte in a vertex", "*MESH_VERTEX 1\t100.0000", std::string("*MESH_VERTEX 1\t10\0.0000", 23),
-         "10\\x00.0000"},
+        {"a zero byte in a vertex", "*MESH_VERTEX 1\t100.0000",
+         std::string("*MESH_VERTEX 1\t10\0.0000", 23), "10\\x00.0000"},
         {"a face normal", "*MESH_FACENORMAL 1\t0.0000\t0.0000\t2.0000",
          "*MESH_FACENORMAL 1\t0.0000\t0.0000\t2.0\x7f", "2.0\\x7f"},
         {"a texture vertex", "*MESH_TVERT 2\t1.0000", "*MESH_TVERT 2\t1.00#0", "1.00#0"},
-        {"a position sample", "*CONTROL_POS_SAMPLE 800\t0.0000", std::string("*CONTROL_POS_SAMPLE 8\x0e") + "00\t0.0000",
-         "8\\x0e00"},
+        {"a position sample", "*CONTROL_POS_SAMPLE 800\t0.0000",
+         std::string("*CONTROL_POS_SAMPLE 8\x0e") + "00\t0.0000", "8\\x0e00"},
     };
     for (const Case& c : cases) {
         std::string text = good;
@@ -655,7 +655,8 @@ TEST_F(AseImport, GarbledNumbersFailTheNodeWithTheFileAndTheLine)
         ASSERT_NE(at, std::string::npos) << c.what;
         text.replace(at, c.from.size(), c.to);
         const size_t damage = at + c.to.find(c.shown.substr(0, 1));
-        const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + damage, '\n'));
+        const int line =
+            1 + static_cast<int>(std::count(text.begin(), text.begin() + damage, '\n'));
         const std::string path = write(text);
         cMesh mesh;
         std::string error;

@@ -511,7 +511,8 @@ TEST_F(MeshContFiles, DamagedCacheWithoutItsAseFileIsNotUsedEither)
 
     cMeshCont c;
     std::string expected = notUsed("models/kobb.m", "is truncated", "models/kobb.ASE") +
-                           header("models/kobb.ASE") + "FAILED (cannot open: No such file or directory)\n";
+                           header("models/kobb.ASE") +
+                           "FAILED (cannot open: No such file or directory)\n";
     for (int f = 1; f < 6; ++f)
         expected += cacheLine(kAllCaches[f]);
     EXPECT_EQ(load(c), expected);

@@ -285,7 +285,8 @@ TEST_F(Sound, MissingOrBrokenFilesFailTheirSoundOnly)
     EXPECT_TRUE(sounds.load());
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(watchdog.released());
-    EXPECT_NE(log.find("Loading sound \"sounds/clear.wav\" .. FAILED (cannot open: No such file or directory)\n"),
+    EXPECT_NE(log.find("Loading sound \"sounds/clear.wav\" .. FAILED (cannot open: No such file "
+                       "or directory)\n"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Loading sound \"sounds/pistol2.wav\" .. FAILED (not a regular file (a "

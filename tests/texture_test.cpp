@@ -211,7 +211,8 @@ TEST_F(TextureStore, MissingSmileLeavesAllSmileFramesEqualAndLogsTheFailure)
         EXPECT_EQ(m_store.m_face[0][f], 0u) << "frame " << f;
     EXPECT_EQ(namesOf(m_store).size(), 39u);
     // The reader's reason is on the same line.
-    EXPECT_NE(log.find("\n       textures/smile1.bmp .. FAILED (cannot open: No such file or directory)\n"),
+    EXPECT_NE(log.find("\n       textures/smile1.bmp .. FAILED (cannot open: No such file or "
+                       "directory)\n"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("\n       textures/angry1.bmp .. OK\n"), std::string::npos) << log;
@@ -225,7 +226,8 @@ TEST_F(TextureStore, NoFilesLeavesEveryMemberUnsetAndGoesOn)
     std::set<std::string> paths;
     for (const Slot& s : allSlots()) {
         paths.insert(s.path);
-        EXPECT_NE(log.find("       " + s.path + " .. FAILED (cannot open: No such file or directory)\n"),
+        EXPECT_NE(log.find("       " + s.path +
+                           " .. FAILED (cannot open: No such file or directory)\n"),
                   std::string::npos)
             << s.path;
     }

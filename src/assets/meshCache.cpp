@@ -145,8 +145,8 @@ cReadResult read(const std::string& path, const char* sourceFile, const cSourceI
         reason = "is truncated";
         return kNotUsed;
     }
-    if (recordBytes < whole ||
-        crcOf(bytes.data(), bytes.size() - kTrailerSize) != getU32(bytes, bytes.size() - kTrailerSize)) {
+    const size_t checked = bytes.size() - kTrailerSize;
+    if (recordBytes < whole || crcOf(bytes.data(), checked) != getU32(bytes, checked)) {
         reason = "is damaged (its checksum does not match its bytes)";
         return kNotUsed;
     }

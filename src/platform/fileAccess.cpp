@@ -1,4 +1,4 @@
-// fileAccess.cpp -- regular files opened without blocking, and files replaced through a rename (POSIX)
+// fileAccess.cpp -- regular files opened without blocking, files replaced through a rename (POSIX)
 #include "platform/fileAccess.h"
 
 #include <fcntl.h>
