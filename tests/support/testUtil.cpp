@@ -109,12 +109,19 @@ void FifoWatchdog::watch()
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_wake.wait_for(lock, kPatience, [this] { return m_stop; }))
         return;
-    // A writer can open the pipe without waiting only while a reader has it open.
+    // A writer can open the pipe without waiting only while a reader has it open. A writer that
+    // waits is set free by a reader, which leaves at once: its writes then fail.
     while (!m_wake.wait_for(lock, kRetry, [this] { return m_stop; })) {
         const int fd = open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
             close(fd);
             m_released = true;
+        }
+        struct stat st;
+        if (stat(m_path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+            const int reader = open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (reader >= 0)
+                close(reader);
         }
     }
 }

@@ -47,8 +47,9 @@ void makeDir(const std::string& path);
 void makeFifo(const std::string& path);
 
 // While it lives, a reader that waits on the named pipe at path for longer than a generous bound
-// is set free: the pipe is opened for writing and closed, so the reader sees its end. A test that
-// plants a pipe thus fails instead of hanging when the code under test waits on it.
+// is set free: the pipe is opened for writing and closed, so the reader sees its end (a writer
+// that waits is likewise set free, and its writes fail). A test that plants a pipe thus fails
+// instead of hanging when the code under test waits on it.
 class FifoWatchdog {
 public:
     explicit FifoWatchdog(const std::string& path);
