@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -104,6 +105,22 @@ TEST(ReplaceFile, AllOfTheNewBytesOrAllOfTheOld)
     EXPECT_EQ(replaceFile(path, "second and longer", error), kReplaceOk) << error;
     EXPECT_EQ(content(), "second and longer");
     EXPECT_TRUE(folderHoldsOnlyTheFile());
+
+    // A writer killed before its rename left its temporary file; the next replacement removes
+    // it, but not that of a writer still running (here the test's parent process).
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string abandoned = path + ".tmp-" + std::to_string(gone) + "-0";
+    const std::string running = path + ".tmp-" + std::to_string(getppid()) + "-0";
+    testutil::writeTextFile(abandoned, "torn");
+    testutil::writeTextFile(running, "being written");
+    EXPECT_EQ(replaceFile(path, "second and longer", error), kReplaceOk) << error;
+    EXPECT_FALSE(testutil::fileExists(abandoned));
+    EXPECT_TRUE(testutil::fileExists(running));
+    std::remove(running.c_str());
 
     EXPECT_EQ(replaceFile(dir.file("no/such/folder/cache.m"), "x", error), kReplaceCannotCreate);
     EXPECT_EQ(error, "No such file or directory");

@@ -1,11 +1,14 @@
 // fileAccess.cpp -- regular files opened without blocking, files replaced through a rename (POSIX)
 #include "platform/fileAccess.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -13,6 +16,9 @@ namespace {
 // Attempts at a fresh temporary name before giving up: another process writing the same file
 // takes one name at a time.
 constexpr int kTemporaryNameAttempts = 100;
+// A temporary file is named after the file it replaces, this, the writer's process id, "-" and a
+// number: "kobb.m.tmp-4711-0".
+const char* const kTemporaryInfix = ".tmp-";
 
 std::string kindOf(mode_t mode)
 {
@@ -60,6 +66,32 @@ bool writeAll(int fd, const char* data, size_t size)
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+// The temporary files of path that earlier writers left behind when they were killed before
+// their rename: those whose process no longer runs are removed. Another game writing the same
+// file at this moment keeps its own.
+void removeAbandonedTemporaries(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::string prefix =
+        (slash == std::string::npos ? path : path.substr(slash + 1)) + kTemporaryInfix;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        if (pid <= 0 || !end || *end != '-' || pid == getpid())
+            continue;
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            unlink((folder + "/" + name).c_str());
+    }
+    closedir(dir);
 }
 
 }  // namespace
@@ -152,7 +184,8 @@ cReplaceFailure replaceFile(const std::string& path, const std::string& bytes, s
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < kTemporaryNameAttempts; ++attempt) {
-        temporary = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        temporary =
+            path + kTemporaryInfix + std::to_string(getpid()) + "-" + std::to_string(attempt);
         // 0666 less the user's umask, as for any file the game writes.
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
@@ -171,8 +204,10 @@ cReplaceFailure replaceFile(const std::string& path, const std::string& bytes, s
         written = false;
         savedErrno = errno;
     }
-    if (written && rename(temporary.c_str(), path.c_str()) == 0)
+    if (written && rename(temporary.c_str(), path.c_str()) == 0) {
+        removeAbandonedTemporaries(path);
         return kReplaceOk;
+    }
     if (written)
         savedErrno = errno;
     unlink(temporary.c_str());

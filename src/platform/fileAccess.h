@@ -30,8 +30,9 @@ enum cReplaceFailure {
     kReplaceCannotWrite,   // the new file could not be written whole (a full disk, a size limit)
 };
 
-// Writes bytes to a new file in path's folder, then renames it over path: path holds either its
-// old content or all of the new one, whatever happens while writing (a full disk, a killed
-// process). On failure the new file is removed, path is left as it was, and error holds the
-// system's reason ("No space left on device").
+// Writes bytes to a new file in path's folder ("kobb.m.tmp-PID-N"), then renames it over path:
+// path holds either its old content or all of the new one, whatever happens while writing (a full
+// disk, a killed process). On failure the new file is removed, path is left as it was, and error
+// holds the system's reason ("No space left on device"). After a replacement, the temporary files
+// of path that killed writers left behind are removed.
 cReplaceFailure replaceFile(const std::string& path, const std::string& bytes, std::string& error);
