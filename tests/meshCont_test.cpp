@@ -557,9 +557,9 @@ TEST_F(MeshContFiles, FailedImportsSayWhyAndWriteNoCache)
                   {3, missing("models/trees.ASE", "Tree2Top")},
                   {4, missing("models/trees.ASE", "Tree3Stem")},
                   {5, missing("models/trees.ASE", "Tree3Top")}}) +
-        "cMeshCont: Not rewriting \"models/kobb_L2.m\": a mesh failed to load\n"
-        "cMeshCont: Not rewriting \"models/kobb_L8.m\": a mesh failed to load\n"
-        "cMeshCont: Not rewriting \"models/trees.m\": a mesh failed to load\n";
+        "cMeshCont: not writing the cache \"models/kobb_L2.m\": a mesh failed to import\n"
+        "cMeshCont: not writing the cache \"models/kobb_L8.m\": a mesh failed to import\n"
+        "cMeshCont: not writing the cache \"models/trees.m\": a mesh failed to import\n";
     EXPECT_EQ(load(c), expected);
     EXPECT_FALSE(watchdog.released());
     EXPECT_EQ(c.m_leftFoot[1].m_faceCount, 0);

@@ -155,8 +155,8 @@ bool cMeshCont::load()
         if (!f.imported || f.cache.empty())
             continue;
         if (anyEmpty(f)) {
-            std::cerr << "cMeshCont: Not rewriting \"" << f.cache << "\": a mesh failed to load"
-                      << std::endl;
+            std::cerr << "cMeshCont: not writing the cache \"" << f.cache
+                      << "\": a mesh failed to import" << std::endl;
             continue;
         }
         std::string error;

@@ -154,7 +154,7 @@ cReadResult read(const std::string& path, const char* sourceFile, const cSourceI
     // Made from this model file, and from this very version of it.
     const std::string madeFrom(bytes.data() + 16, strnlen(bytes.data() + 16, kSourceNameSize));
     const uint32_t records = getU32(bytes, 12);
-    if (madeFrom != sourceName(sourceFile)) {
+    if (madeFrom != sourceName(sourceFile).substr(0, kSourceNameSize - 1)) {
         reason = "does not match " + quoted(model) + " (it was made from " + quoted(madeFrom) + ")";
         return kNotUsed;
     }
