@@ -2,18 +2,19 @@
 # Builds the libFuzzer harnesses with clang and runs each for SECONDS, then minimises what it found
 # into the saved corpus fuzz/corpus/NAME. Crashes, hangs and oversized allocations are kept in
 # build/fuzz/artifacts/NAME.
-# Usage: scripts/fuzz.sh SECONDS [NAME...]   (names: bmp ase meshRecord level console; all if none)
+# Usage: scripts/fuzz.sh SECONDS [NAME...]   (names: bmp ase meshRecord meshCache level console;
+# all if none)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [[ $# -lt 1 || ! "$1" =~ ^[0-9]+$ ]]; then
-  echo "usage: $0 SECONDS [bmp|ase|meshRecord|level|console]..." >&2
+  echo "usage: $0 SECONDS [bmp|ase|meshRecord|meshCache|level|console]..." >&2
   exit 2
 fi
 seconds=$1
 shift
 names=("$@")
-[[ ${#names[@]} -eq 0 ]] && names=(bmp ase meshRecord level console)
+[[ ${#names[@]} -eq 0 ]] && names=(bmp ase meshRecord meshCache level console)
 
 scripts/install-deps.sh --fuzz
 build=$PWD/build/fuzz
@@ -33,6 +34,7 @@ seed_dir() {
     bmp) cp "$game"/textures/*.bmp "$game"/graphics/*.bmp "$game"/maps/*.bmp "$dir"/ ;;
     ase) cp "$game"/models/*.ASE "$dir"/ ;;
     meshRecord) "$build"/fuzz/fuzz_mkseeds "$dir" "$game"/models/*.ASE fuzz/seeds/ase/*.ASE >/dev/null ;;
+    meshCache) (cd "$game" && "$build"/fuzz/fuzz_mkseeds --caches "$dir" 2>/dev/null) ;;
     level) cp "$game"/maps/*.bmp "$dir"/ ;;
   esac
   echo "$dir"

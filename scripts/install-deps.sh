@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake pkg-config make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev
-          libgl1-mesa-dri libsdl2-mixer-dev libfreetype-dev fonts-dejavu-core libpng-dev)
+          libgl1-mesa-dri libsdl2-mixer-dev libfreetype-dev fonts-dejavu-core libpng-dev zlib1g-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev xvfb xauth xdotool libx11-dev desktop-file-utils appstream)
 elif [[ "${1:-}" == "--fuzz" ]]; then

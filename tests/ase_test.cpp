@@ -3,6 +3,7 @@
 
 #include "support/meshFixtures.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -29,6 +30,10 @@ struct AseObject {
     std::vector<cVec3> tverts;
     std::vector<Tri> tfaces;
     bool normals = false;
+    // The normals as another exporter writes them: every face normal, then one normal per vertex
+    // numbered by vertex (normalOfVertex), instead of three corner normals after each face normal.
+    bool perVertexNormals = false;
+    bool normalsBeforeFaces = false;  // the normals block comes before the face list
     bool zeroTVerts = false;  // without texture vertices, write "*MESH_NUMTVERTEX 0" as exports do
     std::string animation;    // the body of a TM_ANIMATION block, if any
     bool closed = true;       // the object's closing brace is written
@@ -55,6 +60,34 @@ std::string sceneText(int first, int last, int ticks)
            "\n}\n*MATERIAL_LIST {\n\t*MATERIAL_COUNT 0\n}\n";
 }
 
+// The normal a test gives to corner k of face i (3ds Max's layout) or to vertex v (the other).
+cVec3 cornerNormal(int i, int k)
+{
+    return cVec3(static_cast<float>(k), static_cast<float>(i), 1);
+}
+
+cVec3 normalOfVertex(int v)
+{
+    return cVec3(static_cast<float>(v), 0.5f, -1);
+}
+
+std::string normalsText(const AseObject& o)
+{
+    std::string s = "\t\t*MESH_NORMALS {\n";
+    for (size_t i = 0; i < o.faces.size(); ++i) {
+        s += "\t\t\t*MESH_FACENORMAL " + std::to_string(i) + "\t" +
+             vec(cVec3(0, 0, 1.0f + static_cast<float>(i))) + "\n";
+        for (int k = 0; k < 3 && !o.perVertexNormals; ++k)
+            s += "\t\t\t\t*MESH_VERTEXNORMAL " + std::to_string(o.faces[i][k]) + "\t" +
+                 vec(cornerNormal(static_cast<int>(i), k)) + "\n";
+    }
+    // Listed from the last vertex down: the number on each line is what counts.
+    for (size_t v = o.vertices.size(); o.perVertexNormals && v-- > 0;)
+        s += "\t\t\t*MESH_VERTEXNORMAL " + std::to_string(v) + "\t" +
+             vec(normalOfVertex(static_cast<int>(v))) + "\n";
+    return s + "\t\t}\n";
+}
+
 std::string objectText(const AseObject& o)
 {
     std::string s = "*GEOMOBJECT {\n\t*NODE_NAME \"" + o.name +
@@ -68,7 +101,10 @@ std::string objectText(const AseObject& o)
          "\n\t\t*MESH_NUMFACES " + std::to_string(o.faces.size()) + "\n\t\t*MESH_VERTEX_LIST {\n";
     for (size_t i = 0; i < o.vertices.size(); ++i)
         s += "\t\t\t*MESH_VERTEX " + std::to_string(i) + "\t" + vec(o.vertices[i]) + "\n";
-    s += "\t\t}\n\t\t*MESH_FACE_LIST {\n";
+    s += "\t\t}\n";
+    if (o.normals && o.normalsBeforeFaces)
+        s += normalsText(o);
+    s += "\t\t*MESH_FACE_LIST {\n";
     for (size_t i = 0; i < o.faces.size(); ++i) {
         s += "\t\t\t*MESH_FACE " + std::to_string(i) + ":    A: " + std::to_string(o.faces[i][0]) +
              " B: " + std::to_string(o.faces[i][1]) + " C: " + std::to_string(o.faces[i][2]) +
@@ -90,17 +126,8 @@ std::string objectText(const AseObject& o)
                  "\n";
         s += "\t\t}\n";
     }
-    if (o.normals) {
-        s += "\t\t*MESH_NORMALS {\n";
-        for (size_t i = 0; i < o.faces.size(); ++i) {
-            s += "\t\t\t*MESH_FACENORMAL " + std::to_string(i) + "\t" +
-                 vec(cVec3(0, 0, 1.0f + static_cast<float>(i))) + "\n";
-            for (int k = 0; k < 3; ++k)
-                s += "\t\t\t\t*MESH_VERTEXNORMAL " + std::to_string(o.faces[i][k]) + "\t" +
-                     vec(cVec3(static_cast<float>(k), static_cast<float>(i), 1)) + "\n";
-        }
-        s += "\t\t}\n";
-    }
+    if (o.normals && !o.normalsBeforeFaces)
+        s += normalsText(o);
     s += "\t}\n\t*PROP_MOTIONBLUR 0\n\t*PROP_CASTSHADOW 1\n";
     if (!o.animation.empty())
         s += "\t*TM_ANIMATION {\n\t\t*NODE_NAME \"" + o.name + "\"\n" + o.animation + "\t}\n";
@@ -569,17 +596,131 @@ TEST_F(AseImport, ShortSceneClampsTheLoop)
     }
 }
 
-TEST_F(AseImport, MissingNodeOrFileFails)
+TEST_F(AseImport, MissingNodeOrFileFailsAndSaysWhy)
 {
     AseObject o;
     const std::string path = write(sceneText(0, 99, 160) + objectText(o));
     cMesh mesh;
-    ASSERT_TRUE(mesh.loadFromAse(path.c_str(), 0, "Box"));
-    EXPECT_FALSE(mesh.loadFromAse(path.c_str(), 0, "Nowhere"));
+    std::string error;
+    ASSERT_TRUE(mesh.loadFromAse(path.c_str(), 0, "Box", &error));
+    EXPECT_FALSE(mesh.loadFromAse(path.c_str(), 0, "Nowhere", &error));
     testmesh::expectEmpty(mesh);
-    EXPECT_FALSE(mesh.loadFromAse(m_dir.file("none.ASE").c_str(), 0, "Box"));
+    EXPECT_EQ(error, path + ": no geometry object named \"Nowhere\"");
+    EXPECT_FALSE(mesh.loadFromAse(m_dir.file("none.ASE").c_str(), 0, "Box", &error));
     testmesh::expectEmpty(mesh);
+    EXPECT_EQ(error, m_dir.file("none.ASE") + ": cannot open: No such file or directory");
     EXPECT_FALSE(mesh.loadFromAse(nullptr, 0, "Box"));
+
+    // A named pipe among the models is refused unread instead of waiting for a writer.
+    const std::string pipe = m_dir.file("pipe.ASE");
+    testutil::makeFifo(pipe);
+    testutil::FifoWatchdog watchdog(pipe);
+    EXPECT_FALSE(mesh.loadFromAse(pipe.c_str(), 0, "Box", &error));
+    EXPECT_EQ(error, pipe + ": not a regular file (a named pipe)");
+    EXPECT_FALSE(watchdog.released());
+}
+
+// Bytes that are no number inside a number field are damage: the node fails, and the error names
+// the file, the line and the field, whether the field is required or in an optional section.
+// (A field that the end of the file cuts short is not damage; see the animation test below.)
+TEST_F(AseImport, GarbledNumbersFailTheNodeWithTheFileAndTheLine)
+{
+    AseObject o;
+    o.normals = true;
+    o.tverts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    o.tfaces = {{0, 1, 2}, {0, 2, 3}};
+    o.animation = "\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 100, 0, 0) +
+                  posSample(800, 0, 300, 0) + "\t\t}\n";
+    const std::string good = sceneText(0, 99, 160) + objectText(o);
+    struct Case {
+        const char* what;
+        std::string from, to;  // the field as written and as damaged
+        std::string shown;     // the damaged field in the error
+    };
+    const Case cases[] = {
+        {"a vertex's last number", "100.0000\t0.0000\n\t\t\t*MESH_VERTEX 3",
+         std::string("100.0000\t0.\xff\x01") + "7\n\t\t\t*MESH_VERTEX 3", "0.\\xff\\x017"},
+        {"a corner index", "C: 3", std::string("C: 3\x80"), "3\\x80"},
+        {"a zero byte in a vertex", "*MESH_VERTEX 1\t100.0000",
+         std::string("*MESH_VERTEX 1\t10\0.0000", 23), "10\\x00.0000"},
+        {"a face normal", "*MESH_FACENORMAL 1\t0.0000\t0.0000\t2.0000",
+         "*MESH_FACENORMAL 1\t0.0000\t0.0000\t2.0\x7f", "2.0\\x7f"},
+        {"a texture vertex", "*MESH_TVERT 2\t1.0000", "*MESH_TVERT 2\t1.00#0", "1.00#0"},
+        {"a position sample", "*CONTROL_POS_SAMPLE 800\t0.0000",
+         std::string("*CONTROL_POS_SAMPLE 8\x0e") + "00\t0.0000", "8\\x0e00"},
+    };
+    for (const Case& c : cases) {
+        std::string text = good;
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        text.replace(at, c.from.size(), c.to);
+        const size_t damage = at + c.to.find(c.shown.substr(0, 1));
+        const int line =
+            1 + static_cast<int>(std::count(text.begin(), text.begin() + damage, '\n'));
+        const std::string path = write(text);
+        cMesh mesh;
+        std::string error;
+        EXPECT_FALSE(mesh.loadFromAse(path.c_str(), 0, "Box", &error)) << c.what;
+        testmesh::expectEmpty(mesh);
+        EXPECT_EQ(error, path + ", line " + std::to_string(line) + ": \"" + c.shown +
+                             "\" is not a number")
+            << c.what;
+    }
+}
+
+// Exporters write the normals in two layouts: 3ds Max follows each face normal with the normals
+// of the face's three corners; another lists every face normal, then one normal per vertex by
+// vertex number. Either may come before the face list. Every corner gets its normal.
+TEST_F(AseImport, NormalsInEitherLayoutBeforeOrAfterTheFaces)
+{
+    struct Case {
+        const char* what;
+        bool perVertex, before;
+    };
+    const Case cases[] = {{"corners after each face normal", false, false},
+                          {"corners after each face normal, before the faces", false, true},
+                          {"one per vertex after the face normals", true, false},
+                          {"one per vertex, before the faces", true, true}};
+    for (const Case& c : cases) {
+        AseObject o;
+        o.normals = true;
+        o.perVertexNormals = c.perVertex;
+        o.normalsBeforeFaces = c.before;
+        o.faces = {{0, 1, 2}, {0, 2, 3}, {3, 2, 1}};
+        o.tverts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        o.tfaces = o.faces;
+        o.animation = "\t\t*CONTROL_POS_TRACK {\n" + posSample(0, 100, 0, 0) + "\t\t}\n";
+        cMesh mesh;
+        ASSERT_TRUE(mesh.loadFromAse(write(crlf(sceneText(0, 99, 160) + objectText(o))).c_str(),
+                                     0, "Box"))
+            << c.what;
+        ASSERT_NE(mesh.m_normal, nullptr) << c.what;
+        ASSERT_NE(mesh.m_faceNormal, nullptr) << c.what;
+        for (int i = 0; i < 3; ++i) {
+            expectNear(mesh.m_faceNormal[i], cVec3(0, 0, 1.0f + i));
+            for (int k = 0; k < 3; ++k) {
+                SCOPED_TRACE(std::string(c.what) + ", face " + std::to_string(i) + " corner " +
+                             std::to_string(k));
+                expectNear(mesh.m_normal[i].v[k],
+                           c.perVertex ? normalOfVertex(o.faces[i][k]) : cornerNormal(i, k));
+            }
+        }
+        // The sections after the normals are still read.
+        EXPECT_NE(mesh.m_tface, nullptr) << c.what;
+        EXPECT_NE(mesh.m_anim, nullptr) << c.what;
+    }
+
+    // A vertex without its normal leaves the mesh without normals, as any incomplete block does.
+    AseObject o;
+    o.normals = true;
+    o.perVertexNormals = true;
+    std::string text = sceneText(0, 99, 160) + objectText(o);
+    const size_t line = text.find("*MESH_VERTEXNORMAL 2\t");
+    text.erase(line, text.find('\n', line) - line);
+    cMesh mesh;
+    ASSERT_TRUE(mesh.loadFromAse(write(text).c_str(), 0, "Box"));
+    EXPECT_EQ(mesh.m_normal, nullptr);
+    EXPECT_EQ(mesh.m_faceNormal, nullptr);
 }
 
 // Broken or hostile files fail the import cleanly and leave an empty mesh.

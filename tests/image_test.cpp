@@ -406,15 +406,23 @@ TEST(Bmp, RejectsWhatItCannotReadAndKeepsTheImage)
         EXPECT_EQ(img.getData()[5], cPixel(1, 2, 3, 4)) << c.name;
     }
 
-    cImage img(2, 2);
-    EXPECT_FALSE(img.loadBmp(dir.file("missing.bmp").c_str()));
-    EXPECT_EQ(img.getError(), "cannot open file");
-    EXPECT_EQ(img.getWidth(), 2);
-
+    // What is not a regular file is refused unread: a named pipe would wait for a writer for ever.
     testutil::makeDir(dir.file("folder.bmp"));
-    EXPECT_FALSE(img.loadBmp(dir.file("folder.bmp").c_str()));
-    EXPECT_EQ(img.getError(), "not a regular file");
-    EXPECT_EQ(img.getWidth(), 2);
+    testutil::makeFifo(dir.file("pipe.bmp"));
+    const struct {
+        const char* name;
+        const char* error;
+    } unread[] = {{"missing.bmp", "cannot open: No such file or directory"},
+                  {"folder.bmp", "not a regular file (a folder)"},
+                  {"pipe.bmp", "not a regular file (a named pipe)"}};
+    for (const auto& c : unread) {
+        testutil::FifoWatchdog watchdog(dir.file(c.name));
+        cImage img(2, 2);
+        EXPECT_FALSE(img.loadBmp(dir.file(c.name).c_str())) << c.name;
+        EXPECT_EQ(img.getError(), c.error);
+        EXPECT_EQ(img.getWidth(), 2);
+        EXPECT_FALSE(watchdog.released()) << c.name;
+    }
 }
 
 TEST(Bmp, LastRowMayLackItsPadding)

@@ -246,8 +246,10 @@ TEST_P(LevelBadMap, FailsWithOneLineNamingTheFileAndTheReason)
 {
     const BadMapCase& c = GetParam();
     c.make(dir.file("maps/") + c.fileName);
+    testutil::FifoWatchdog watchdog(dir.file("maps/") + c.fileName);
     std::string log;
     EXPECT_FALSE(load(log));
+    EXPECT_FALSE(watchdog.released());
     EXPECT_NE(log.find(std::string("maps/") + c.fileName), std::string::npos) << log;
     EXPECT_NE(log.find(c.reason), std::string::npos) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
@@ -272,7 +274,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadMapCase{"truncated", "short.bmp",
                    [](const std::string& p) { testutil::writeTextFile(p, "BM"); }, "too short"},
         BadMapCase{"subFolder", "folder", [](const std::string& p) { testutil::makeDir(p); },
-                   "not a regular file"},
+                   "not a regular file (a folder)"},
+        BadMapCase{"namedPipe", "pipe.bmp", [](const std::string& p) { testutil::makeFifo(p); },
+                   "not a regular file (a named pipe)"},
         BadMapCase{"tooLarge", "huge.bmp", writeBigBmp,
                    "1025 x 1 cells is larger than the limit of 1024 x 1024"}),
     [](const ::testing::TestParamInfo<BadMapCase>& i) { return std::string(i.param.name); });

@@ -1,14 +1,28 @@
-// meshCont_test.cpp -- the mesh container: caches or ASE files, the log, the cache rewrite
+// meshCont_test.cpp -- the mesh container: checked caches or ASE files, the log, writing caches
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/cMeshCont.h"
+#include "platform/folderList.h"
+#include "support/gameProcess.h"
 #include "support/testUtil.h"
 
 namespace {
@@ -86,39 +100,69 @@ std::string header(const std::string& file)
     return "cMeshCont: Loading mesh from \"" + file + "\" .. ";
 }
 
-// The log of a file whose meshes come from the ASE file.
+// The log of a file whose meshes come from the ASE file; failed gives the reasons of the parts
+// that fail.
 std::string aseLines(const std::string& file, const std::vector<std::string>& labels,
-                     const std::vector<bool>& ok = {})
+                     const std::map<int, std::string>& failed = {})
 {
     std::string log = header(file) + "\n";
-    for (size_t i = 0; i < labels.size(); ++i)
-        log += "       " + labels[i] + " .. " + (ok.empty() || ok[i] ? "OK" : "FAILED") + "\n";
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const auto reason = failed.find(static_cast<int>(i));
+        log += "       " + labels[i] + " .. " +
+               (reason == failed.end() ? "OK" : "FAILED (" + reason->second + ")") + "\n";
+    }
     return log;
 }
 
-// The log of a cache file: its header, then whatever reading it printed, then the result.
-std::string cacheLine(const std::string& file, bool ok = true, const std::string& messages = "")
+// The log of a cache that is used.
+std::string cacheLine(const std::string& file)
 {
-    return header(file) + messages + (ok ? "OK" : "FAILED") + "\n";
+    return header(file) + "OK\n";
+}
+
+// The line of a cache that is not used, and why.
+std::string notUsed(const std::string& cache, const std::string& reason, const std::string& ase)
+{
+    return "cMeshCont: cache \"" + cache + "\" " + reason + "; importing \"" + ase + "\"\n";
 }
 
 const std::vector<std::string> kParts(std::begin(kPartLabels), std::end(kPartLabels));
 const std::vector<std::string> kTrees(std::begin(kTreeNodes), std::end(kTreeNodes));
+const char* const kAllCaches[] = {"models/kobb.m",    "models/kobb_L2.m", "models/kobb_L4.m",
+                                  "models/kobb_L8.m", "models/flame.m",   "models/trees.m"};
+const char* const kAllAse[] = {"models/kobb.ASE",    "models/kobb_L2.ASE", "models/kobb_L4.ASE",
+                               "models/kobb_L8.ASE", "models/flame.ASE",   "models/trees.ASE"};
+
+std::vector<std::string> labelsOf(int file)
+{
+    return file < 4 ? kParts : file == 4 ? std::vector<std::string>{"KobbFlame"} : kTrees;
+}
 
 std::string firstStartLog()
 {
     std::string log;
-    for (const char* ase : kLodAse)
-        log += aseLines(ase, kParts);
-    return log + aseLines("models/flame.ASE", {"KobbFlame"}) + aseLines("models/trees.ASE", kTrees);
+    for (int f = 0; f < 6; ++f)
+        log += aseLines(kAllAse[f], labelsOf(f));
+    return log;
 }
 
 std::string secondStartLog()
 {
     std::string log;
-    for (const char* bin : kLodBin)
-        log += cacheLine(bin);
-    return log + cacheLine("models/flame.m") + cacheLine("models/trees.m");
+    for (const char* cache : kAllCaches)
+        log += cacheLine(cache);
+    return log;
+}
+
+// The log of a start at which every cache is used but one, which is not used for reason.
+std::string oneNotUsedLog(int file, const std::string& reason)
+{
+    std::string log;
+    for (int f = 0; f < 6; ++f)
+        log += f == file ? notUsed(kAllCaches[f], reason, kAllAse[f]) +
+                               aseLines(kAllAse[f], labelsOf(f))
+                         : cacheLine(kAllCaches[f]);
+    return log;
 }
 
 // The size of a vertex of each file's triangle, which tells where a mesh came from.
@@ -143,14 +187,61 @@ std::vector<cMesh*> treesOf(cMeshCont& c)
     return t;
 }
 
+std::vector<cMesh*> meshesOf(cMeshCont& c, int file)
+{
+    return file < 4 ? partsOf(c, file) : file == 4 ? std::vector<cMesh*>{&c.m_flame} : treesOf(c);
+}
+
+using Bytes = std::vector<unsigned char>;
+
+// The layout of a cache file: a header, the records, a CRC-32 of everything before it.
+constexpr size_t kHeader = 76;
+constexpr size_t kTrailer = 4;
+
+uint64_t getLe(const Bytes& b, size_t at, int bytes)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= static_cast<uint64_t>(b[at + i]) << (8 * i);
+    return v;
+}
+
+void putLe(Bytes& b, size_t at, uint64_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+uint32_t crcOf(const unsigned char* data, size_t size)
+{
+    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(size)));
+}
+
+// Makes the record length and the checksum fit records that were changed, as a careless writer
+// of the right format would.
+void reseal(Bytes& file)
+{
+    putLe(file, 68, file.size() - kHeader - kTrailer, 8);
+    putLe(file, file.size() - kTrailer, crcOf(file.data(), file.size() - kTrailer), 4);
+}
+
+// Which file a path names now, and when it was last written: a file replaced through a rename is
+// another file even with the same bytes.
+std::pair<ino_t, int64_t> fileIdentity(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return {0, 0};
+    return {st.st_ino, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 class MeshContFiles : public ::testing::Test {
 protected:
     MeshContFiles() : m_chdir(m_dir.path())
     {
         testutil::makeDir("models");
-        const std::vector<std::string> parts(std::begin(kPartNodes), std::end(kPartNodes));
         for (int l = 0; l < 4; ++l)
-            testutil::writeTextFile(kLodAse[l], aseFile(parts, lodSize(l)));
+            testutil::writeTextFile(kLodAse[l], aseFile(kNodes, lodSize(l)));
         testutil::writeTextFile("models/flame.ASE", aseFile({"KobbFlame"}, kFlameSize));
         testutil::writeTextFile("models/trees.ASE", aseFile(kTrees, kTreeSize));
     }
@@ -158,6 +249,7 @@ protected:
     static float lodSize(int lod) { return 100.0f * (lod + 1); }
     static constexpr float kFlameSize = 700.0f;
     static constexpr float kTreeSize = 900.0f;
+    const std::vector<std::string> kNodes{std::begin(kPartNodes), std::end(kPartNodes)};
 
     // Runs load on a fresh container and returns its log.
     std::string load(cMeshCont& c)
@@ -165,6 +257,13 @@ protected:
         testing::internal::CaptureStderr();
         EXPECT_TRUE(c.load());
         return testing::internal::GetCapturedStderr();
+    }
+
+    // A start whose container is thrown away; its log.
+    std::string start()
+    {
+        cMeshCont c;
+        return load(c);
     }
 
     void expectAllLoaded(cMeshCont& c)
@@ -184,17 +283,37 @@ protected:
         std::filesystem::last_write_time(file,
                                           std::filesystem::last_write_time(reference) + offset);
     }
-    static constexpr std::chrono::seconds kHour{3600};
+    static constexpr std::chrono::hours kDay{24};
 
-    std::vector<std::vector<unsigned char>> caches()
+    std::vector<Bytes> caches()
     {
-        std::vector<std::vector<unsigned char>> files;
-        for (const char* f : kLodBin)
+        std::vector<Bytes> files;
+        for (const char* f : kAllCaches)
             files.push_back(testutil::readFile(f));
-        files.push_back(testutil::readFile("models/flame.m"));
-        files.push_back(testutil::readFile("models/trees.m"));
         return files;
     }
+
+    std::vector<std::pair<ino_t, int64_t>> cacheIdentities()
+    {
+        std::vector<std::pair<ino_t, int64_t>> ids;
+        for (const char* f : kAllCaches)
+            ids.push_back(fileIdentity(f));
+        return ids;
+    }
+
+    // What the models folder holds besides the ASE files.
+    std::vector<std::string> modelsFolderExtras(const std::string& folder = "models")
+    {
+        std::vector<std::string> names, extras;
+        listFolder(folder, names);
+        for (const std::string& n : names)
+            if (n.size() < 4 || n.compare(n.size() - 4, 4, ".ASE") != 0)
+                extras.push_back(n);
+        return extras;
+    }
+
+    const std::vector<std::string> kCacheNames{"flame.m", "kobb.m",  "kobb_L2.m",
+                                               "kobb_L4.m", "kobb_L8.m", "trees.m"};
 
     testutil::TempDir m_dir;
     testutil::ScopedChdir m_chdir;
@@ -212,44 +331,74 @@ TEST_F(MeshContFiles, FirstStartImportsAndWritesTheCaches)
     ASSERT_NE(c.m_head[0].m_anim, nullptr);
     EXPECT_EQ(c.m_head[0].m_frameMin, 20);
     EXPECT_EQ(c.m_head[0].m_frameMax, 99);
-
-    // Eight records per character file, one for the flame, six for the trees; each record of a
-    // one-face mesh with normals and 101 frames is 147 + 84 + 92 × 101 bytes.
-    const size_t record = 147 + 84 + 92 * 101;
-    for (const char* f : kLodBin)
-        EXPECT_EQ(testutil::readFile(f).size(), 8 * record) << f;
-    EXPECT_EQ(testutil::readFile("models/flame.m").size(), record);
-    EXPECT_EQ(testutil::readFile("models/trees.m").size(), 6 * record);
+    EXPECT_EQ(modelsFolderExtras(), kCacheNames);
 }
 
-TEST_F(MeshContFiles, SecondStartReadsOnlyTheCachesAndWritesThemBackUnchanged)
+// A cache is a header (what it is, how many meshes, the model file it was made from and that
+// file's identity), the meshes' records as the mesh writes them, and a CRC-32 of all of it.
+TEST_F(MeshContFiles, CacheFileIsAHeaderTheRecordsAndAChecksum)
 {
-    {
-        cMeshCont first;
-        load(first);
+    cMeshCont c;
+    load(c);
+    // A record of a one-face mesh with normals and 101 frames is 147 + 84 + 92 × 101 bytes.
+    const size_t record = 147 + 84 + 92 * 101;
+    for (int f = 0; f < 6; ++f) {
+        SCOPED_TRACE(kAllCaches[f]);
+        const Bytes file = testutil::readFile(kAllCaches[f]);
+        const std::vector<cMesh*> meshes = meshesOf(c, f);
+        ASSERT_EQ(file.size(), kHeader + meshes.size() * record + kTrailer);
+        EXPECT_EQ(std::string(file.begin(), file.begin() + 8), "KOBBMESH");
+        EXPECT_EQ(getLe(file, 8, 4), 1u);
+        EXPECT_EQ(getLe(file, 12, 4), meshes.size());
+        const std::string name(reinterpret_cast<const char*>(&file[16]));
+        EXPECT_EQ(name, std::string(kAllAse[f]).substr(7));
+        EXPECT_TRUE(std::all_of(file.begin() + 16 + name.size(), file.begin() + 48,
+                                [](unsigned char b) { return b == 0; }));
+        const Bytes ase = testutil::readFile(kAllAse[f]);
+        struct stat st;
+        ASSERT_EQ(stat(kAllAse[f], &st), 0);
+        EXPECT_EQ(getLe(file, 48, 8), ase.size());
+        EXPECT_EQ(static_cast<int64_t>(getLe(file, 56, 8)),
+                  static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+        EXPECT_EQ(getLe(file, 64, 4), crcOf(ase.data(), ase.size()));
+        EXPECT_EQ(getLe(file, 68, 8), meshes.size() * record);
+        std::ostringstream records(std::ios::binary);
+        for (cMesh* m : meshes)
+            m->saveToBinFile(records);
+        EXPECT_EQ(std::string(file.begin() + kHeader, file.end() - kTrailer), records.str());
+        EXPECT_EQ(getLe(file, file.size() - kTrailer, 4),
+                  crcOf(file.data(), file.size() - kTrailer));
     }
-    const auto written = caches();
-    // Without the ASE files the caches alone must do.
-    for (const char* f : kLodAse)
-        std::remove(f);
-    std::remove("models/flame.ASE");
-    std::remove("models/trees.ASE");
+}
 
+// Later starts read the caches and write nothing, with or without the ASE files beside them.
+TEST_F(MeshContFiles, LaterStartsReadTheCachesAndWriteNothing)
+{
+    start();
+    const auto written = caches();
+    const auto files = cacheIdentities();
     cMeshCont c;
     EXPECT_EQ(load(c), secondStartLog());
     expectAllLoaded(c);
     ASSERT_NE(c.m_bazookaOff[3].m_anim, nullptr);
     EXPECT_EQ(c.m_bazookaOff[3].m_frames, 101);
     EXPECT_EQ(caches(), written);
+    EXPECT_EQ(cacheIdentities(), files);
+
+    // Without the ASE files the caches alone must do.
+    for (const char* f : kAllAse)
+        std::remove(f);
+    cMeshCont alone;
+    EXPECT_EQ(load(alone), secondStartLog());
+    expectAllLoaded(alone);
+    EXPECT_EQ(cacheIdentities(), files);
 }
 
-TEST_F(MeshContFiles, OneMissingCacheImportsOnlyThatLevel)
+TEST_F(MeshContFiles, OneMissingCacheImportsAndWritesOnlyThatFile)
 {
-    {
-        cMeshCont first;
-        load(first);
-    }
+    start();
     const auto written = caches();
+    const auto files = cacheIdentities();
     std::remove("models/kobb_L4.m");
     cMeshCont c;
     const std::string expected = cacheLine("models/kobb.m") + cacheLine("models/kobb_L2.m") +
@@ -259,301 +408,413 @@ TEST_F(MeshContFiles, OneMissingCacheImportsOnlyThatLevel)
     EXPECT_EQ(load(c), expected);
     expectAllLoaded(c);
     EXPECT_EQ(caches(), written);
+    const auto now = cacheIdentities();
+    for (int f = 0; f < 6; ++f)
+        EXPECT_EQ(now[f] == files[f], f != 2) << kAllCaches[f];
 }
 
-// A trees cache that ends after the first tree: tree 1 comes from it, trees 2 and 3 from the
-// ASE file, and the cache is whole again afterwards.
-TEST_F(MeshContFiles, TreesCacheEndingAfterTheFirstTree)
+// A cache that is damaged, cut short, of an older game, or not made from its model file is not
+// used: one line says why, the models come from the ASE files, and the cache is written whole
+// again.
+TEST_F(MeshContFiles, DamagedOrForeignCachesAreNotUsed)
 {
-    std::ostringstream firstTree(std::ios::binary);
-    {
-        cMeshCont first;
-        load(first);
-        first.m_tree[0].m_stem.saveToBinFile(firstTree);
-        first.m_tree[0].m_top.saveToBinFile(firstTree);
-    }
+    start();
     const auto written = caches();
-    auto trees = testutil::readFile("models/trees.m");
-    trees.resize(firstTree.str().size());
-    testutil::writeFile("models/trees.m", trees);
-    // Tree 1 must be the cache's: its ASE nodes are renamed away.
-    std::string ase = aseFile(kTrees, kTreeSize);
-    for (size_t at; (at = ase.find("Tree1")) != std::string::npos;)
-        ase.replace(at, 5, "Gone1");
-    testutil::writeTextFile("models/trees.ASE", ase);
-    setAge("models/trees.ASE", "models/trees.m", -kHour);
-
-    cMeshCont c;
-    std::string expected;
-    for (const char* bin : kLodBin)
-        expected += cacheLine(bin);
-    expected += cacheLine("models/flame.m") +
-                cacheLine("models/trees.m", false, "cMesh::loadFromBinFile: m_name\n") +
-                aseLines("models/trees.ASE", {"Tree2Stem", "Tree2Top", "Tree3Stem", "Tree3Top"});
-    EXPECT_EQ(load(c), expected);
-    expectAllLoaded(c);
-    EXPECT_STREQ(c.m_tree[0].m_stem.m_name, "Tree1Stem");
-    EXPECT_EQ(caches(), written);
+    const size_t record = (written[0].size() - kHeader - kTrailer) / 8;
+    const size_t firstFace = kHeader + 147;  // the first record's first face
+    const size_t normals = firstFace + 36;    // the first record's normals
+    struct Case {
+        const char* what;
+        int file;  // index into kAllCaches
+        std::function<void(Bytes&)> damage;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"cut inside its last record", 1, [](Bytes& b) { b.resize(b.size() - 10); },
+         "is truncated"},
+        {"cut inside its header", 3, [](Bytes& b) { b.resize(40); }, "is truncated"},
+        {"empty", 4, [](Bytes& b) { b.clear(); }, "is truncated"},
+        {"a corner raised, its length kept", 0,
+         [&](Bytes& b) { putLe(b, firstFace + 8, 0x40a00000, 4); },  // z = 5.0
+         "is damaged (its checksum does not match its bytes)"},
+        {"64 bytes of its normals flipped", 5,
+         [&](Bytes& b) {
+             for (size_t i = normals; i < normals + 64; ++i)
+                 b[i] ^= 0xff;
+         },
+         "is damaged (its checksum does not match its bytes)"},
+        {"bytes added after it", 2, [](Bytes& b) { b.push_back(0); },
+         "is damaged (its checksum does not match its bytes)"},
+        {"the coarsest soldier's cache over the finest", 0,
+         [&](Bytes& b) { b = written[3]; },
+         "does not match \"models/kobb.ASE\" (it was made from \"kobb_L8.ASE\")"},
+        {"the trees' cache over the flame's", 4, [&](Bytes& b) { b = written[5]; },
+         "does not match \"models/flame.ASE\" (it was made from \"trees.ASE\")"},
+        {"six meshes where eight belong", 2,
+         [&](Bytes& b) {
+             b = written[5];
+             const char name[32] = "kobb_L4.ASE";
+             std::copy(name, name + 32, b.begin() + 16);
+             reseal(b);
+         },
+         "does not match \"models/kobb_L4.ASE\" (it holds 6 meshes, not 8)"},
+        {"records alone, as the previous version wrote them", 3,
+         [](Bytes& b) { b = Bytes(b.begin() + kHeader, b.end() - kTrailer); },
+         "has no check (it was written by an older version of the game)"},
+        {"another format version", 1, [](Bytes& b) { putLe(b, 8, 2, 4); reseal(b); },
+         "is of another format (version 2)"},
+        {"resealed without its third record", 1,
+         [&](Bytes& b) {
+             b.erase(b.begin() + kHeader + 2 * record, b.begin() + kHeader + 3 * record);
+             reseal(b);
+         },
+         "is damaged (mesh 3, \"KobbRightHand\", holds \"KobbPistol\")"},
+        {"resealed with a face count beyond the limit", 3,
+         [&](Bytes& b) {
+             putLe(b, kHeader + 2 * record + 143, 0x40000000, 4);
+             reseal(b);
+         },
+         "is damaged (mesh 3, \"KobbRightHand\": m_faceCount)"},
+        {"a named pipe", 5,
+         [](Bytes&) {
+             std::remove("models/trees.m");
+             testutil::makeFifo("models/trees.m");
+         },
+         "cannot be read (not a regular file (a named pipe))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string cache = kAllCaches[c.file];
+        Bytes bytes = written[static_cast<size_t>(c.file)];
+        c.damage(bytes);
+        if (testutil::fileExists(cache) && !std::filesystem::is_fifo(cache))
+            testutil::writeFile(cache, bytes);
+        testutil::FifoWatchdog watchdog(cache);
+        cMeshCont meshes;
+        EXPECT_EQ(load(meshes), oneNotUsedLog(c.file, c.reason));
+        EXPECT_FALSE(watchdog.released());
+        expectAllLoaded(meshes);
+        EXPECT_EQ(caches(), written);
+        EXPECT_EQ(modelsFolderExtras(), kCacheNames);
+    }
 }
 
-// A cache that does not read whole is not trusted: the whole file comes from the ASE file.
-TEST_F(MeshContFiles, CorruptCachesFallBackToTheAseFiles)
+// Without its ASE file a cache that fails its check is all there is, and it is still not used:
+// the meshes stay empty and the cache stays as it is on disk.
+TEST_F(MeshContFiles, DamagedCacheWithoutItsAseFileIsNotUsedEither)
 {
-    {
-        cMeshCont first;
-        load(first);
-    }
-    const auto written = caches();
-    // kobb.m: the third record's face count is corrupt. flame.m: empty.
+    start();
     auto kobb = testutil::readFile("models/kobb.m");
-    const size_t record = kobb.size() / 8;
-    kobb[2 * record + 143 + 3] = 0x40;
+    kobb.resize(kobb.size() / 2);
     testutil::writeFile("models/kobb.m", kobb);
-    testutil::writeFile("models/flame.m", {});
-    // kobb_L2.m: cut inside the last record.
-    auto l2 = testutil::readFile("models/kobb_L2.m");
-    l2.resize(l2.size() - 10);
-    testutil::writeFile("models/kobb_L2.m", l2);
-
-    cMeshCont c;
-    // Each cache's header comes before the messages of reading it.
-    const std::string expected =
-        cacheLine("models/kobb.m", false, "cMesh::loadFromBinFile: m_faceCount\n") +
-        aseLines("models/kobb.ASE", kParts) +
-        cacheLine("models/kobb_L2.m", false, "cMesh::loadFromBinFile: m_anim\n") +
-        aseLines("models/kobb_L2.ASE", kParts) + cacheLine("models/kobb_L4.m") +
-        cacheLine("models/kobb_L8.m") +
-        cacheLine("models/flame.m", false, "cMesh::loadFromBinFile: m_name\n") +
-        aseLines("models/flame.ASE", {"KobbFlame"}) + cacheLine("models/trees.m");
-    EXPECT_EQ(load(c), expected);
-    expectAllLoaded(c);
-    EXPECT_EQ(caches(), written);
-}
-
-// A cache with a record missing is never read shifted: the record found where another node's
-// belongs is refused, and the whole file comes from the ASE file and is written whole again.
-TEST_F(MeshContFiles, CacheWithARecordMissingFallsBackToTheAseFile)
-{
-    {
-        cMeshCont first;
-        load(first);
-    }
-    const auto written = caches();
-    // kobb_L2.m without its third record (the right hand); trees.m without Tree1Top.
-    auto l2 = testutil::readFile("models/kobb_L2.m");
-    const size_t record = l2.size() / 8;
-    l2.erase(l2.begin() + 2 * record, l2.begin() + 3 * record);
-    testutil::writeFile("models/kobb_L2.m", l2);
-    auto trees = testutil::readFile("models/trees.m");
-    trees.erase(trees.begin() + record, trees.begin() + 2 * record);
-    testutil::writeFile("models/trees.m", trees);
-
-    cMeshCont c;
-    const std::string expected =
-        cacheLine("models/kobb.m") +
-        cacheLine("models/kobb_L2.m", false,
-                  "cMeshCont: found \"KobbPistol\" where \"KobbRightHand\" belongs\n") +
-        aseLines("models/kobb_L2.ASE", kParts) + cacheLine("models/kobb_L4.m") +
-        cacheLine("models/kobb_L8.m") + cacheLine("models/flame.m") +
-        cacheLine("models/trees.m", false,
-                  "cMeshCont: found \"Tree2Stem\" where \"Tree1Top\" belongs\n") +
-        aseLines("models/trees.ASE", kTrees);
-    EXPECT_EQ(load(c), expected);
-    expectAllLoaded(c);
-    EXPECT_STREQ(c.m_rightHand[1].m_name, "KobbRightHand");
-    EXPECT_STREQ(c.m_pistol[1].m_name, "KobbPistol");
-    EXPECT_EQ(caches(), written);
-}
-
-// A cache that breaks part-way while its ASE file is gone keeps the records that did read; the
-// rest stay empty, and the cache is left as it is on disk.
-TEST_F(MeshContFiles, BrokenCacheWithoutItsAseFileKeepsWhatDidRead)
-{
-    {
-        cMeshCont first;
-        load(first);
-    }
-    // kobb.m cut inside the matrix of its fifth record (the left foot), trees.m inside that of
-    // its fourth (Tree2Top).
-    auto kobb = testutil::readFile("models/kobb.m");
-    const size_t record = kobb.size() / 8;
-    kobb.resize(4 * record + 100);
-    testutil::writeFile("models/kobb.m", kobb);
-    auto trees = testutil::readFile("models/trees.m");
-    trees.resize(3 * record + 100);
-    testutil::writeFile("models/trees.m", trees);
     std::remove("models/kobb.ASE");
-    std::remove("models/trees.ASE");
 
     cMeshCont c;
-    const std::vector<std::string> lostParts(kParts.begin() + 4, kParts.end());
-    const std::vector<std::string> lostTrees(kTrees.begin() + 3, kTrees.end());
-    const std::string expected =
-        cacheLine("models/kobb.m", false, "cMesh::loadFromBinFile: m_m\n") +
-        aseLines("models/kobb.ASE", lostParts, std::vector<bool>(4, false)) +
-        cacheLine("models/kobb_L2.m") + cacheLine("models/kobb_L4.m") +
-        cacheLine("models/kobb_L8.m") + cacheLine("models/flame.m") +
-        cacheLine("models/trees.m", false, "cMesh::loadFromBinFile: m_m\n") +
-        aseLines("models/trees.ASE", lostTrees, std::vector<bool>(3, false)) +
-        "cMeshCont: Not rewriting \"models/kobb.m\": a mesh failed to load\n"
-        "cMeshCont: Not rewriting \"models/trees.m\": a mesh failed to load\n";
+    std::string expected = notUsed("models/kobb.m", "is truncated", "models/kobb.ASE") +
+                           header("models/kobb.ASE") +
+                           "FAILED (cannot open: No such file or directory)\n";
+    for (int f = 1; f < 6; ++f)
+        expected += cacheLine(kAllCaches[f]);
     EXPECT_EQ(load(c), expected);
-    const std::vector<cMesh*> parts = partsOf(c, 0);
-    for (int p = 0; p < 8; ++p)
-        EXPECT_FLOAT_EQ(sizeOf(*parts[p]), p < 4 ? lodSize(0) * 0.01f : -1.0f) << kPartLabels[p];
-    const std::vector<cMesh*> treeMeshes = treesOf(c);
-    for (int m = 0; m < 6; ++m)
-        EXPECT_FLOAT_EQ(sizeOf(*treeMeshes[m]), m < 3 ? kTreeSize * 0.01f : -1.0f)
-            << kTreeNodes[m];
+    for (cMesh* m : partsOf(c, 0))
+        EXPECT_EQ(m->m_faceCount, 0) << m->m_name;
+    EXPECT_FLOAT_EQ(sizeOf(c.m_head[1]), lodSize(1) * 0.01f);
     EXPECT_EQ(testutil::readFile("models/kobb.m"), kobb);
-    EXPECT_EQ(testutil::readFile("models/trees.m"), trees);
 }
 
-// A mesh that fails to import keeps its file from being cached, so no record can shift.
-TEST_F(MeshContFiles, NoCacheIsWrittenForAFileWithAnEmptyMesh)
+// A part that fails to import says why on its line (a garbled number with its file and line);
+// its file's cache is not written, so no record can shift. A model file that is a named pipe is
+// refused unread.
+TEST_F(MeshContFiles, FailedImportsSayWhyAndWriteNoCache)
 {
-    std::vector<std::string> parts(std::begin(kPartNodes), std::end(kPartNodes));
+    std::vector<std::string> parts(kNodes);
     parts.erase(parts.begin() + 3);  // no pistol in level 3
     testutil::writeTextFile("models/kobb_L8.ASE", aseFile(parts, lodSize(3)));
+    std::string garbled = aseFile(kNodes, lodSize(1));
+    const size_t at = garbled.find("*MESH_VERTEX 1\t200.00", garbled.find("\"KobbLFoot\""));
+    garbled.replace(at, 21, std::string("*MESH_VERTEX 1\t2\x01") + "0.00");
+    const int line = 1 + static_cast<int>(std::count(garbled.begin(), garbled.begin() + at, '\n'));
+    testutil::writeTextFile("models/kobb_L2.ASE", garbled);
     testutil::writeTextFile("models/trees.ASE", aseFile({"Tree1Stem", "Tree1Top"}, kTreeSize));
     std::remove("models/flame.ASE");
+    testutil::makeFifo("models/flame.ASE");
+    testutil::FifoWatchdog watchdog("models/flame.ASE");
 
     cMeshCont c;
-    std::string expected;
-    for (int l = 0; l < 3; ++l)
-        expected += aseLines(kLodAse[l], kParts);
-    expected += aseLines("models/kobb_L8.ASE", kParts,
-                         {true, true, true, false, true, true, true, true}) +
-                aseLines("models/flame.ASE", {"KobbFlame"}, {false}) +
-                aseLines("models/trees.ASE", kTrees, {true, true, false, false, false, false}) +
-                "cMeshCont: Not rewriting \"models/kobb_L8.m\": a mesh failed to load\n"
-                "cMeshCont: Not rewriting \"models/flame.m\": a mesh failed to load\n"
-                "cMeshCont: Not rewriting \"models/trees.m\": a mesh failed to load\n";
+    const auto missing = [](const char* file, const char* node) {
+        return std::string(file) + ": no geometry object named \"" + node + "\"";
+    };
+    const std::string expected =
+        aseLines("models/kobb.ASE", kParts) +
+        aseLines("models/kobb_L2.ASE", kParts,
+                 {{4, "models/kobb_L2.ASE, line " + std::to_string(line) +
+                          ": \"2\\x010.00\" is not a number"}}) +
+        aseLines("models/kobb_L4.ASE", kParts) +
+        aseLines("models/kobb_L8.ASE", kParts, {{3, missing("models/kobb_L8.ASE", "KobbPistol")}}) +
+        header("models/flame.ASE") + "FAILED (not a regular file (a named pipe))\n" +
+        aseLines("models/trees.ASE", kTrees,
+                 {{2, missing("models/trees.ASE", "Tree2Stem")},
+                  {3, missing("models/trees.ASE", "Tree2Top")},
+                  {4, missing("models/trees.ASE", "Tree3Stem")},
+                  {5, missing("models/trees.ASE", "Tree3Top")}}) +
+        "cMeshCont: not writing the cache \"models/kobb_L2.m\": a mesh failed to import\n"
+        "cMeshCont: not writing the cache \"models/kobb_L8.m\": a mesh failed to import\n"
+        "cMeshCont: not writing the cache \"models/trees.m\": a mesh failed to import\n";
     EXPECT_EQ(load(c), expected);
+    EXPECT_FALSE(watchdog.released());
+    EXPECT_EQ(c.m_leftFoot[1].m_faceCount, 0);
     EXPECT_EQ(c.m_pistol[3].m_faceCount, 0);
     EXPECT_GT(c.m_pistol[2].m_faceCount, 0);
     EXPECT_EQ(c.m_flame.m_faceCount, 0);
     EXPECT_EQ(c.m_tree[1].m_stem.m_faceCount, 0);
-
-    for (int l = 0; l < 3; ++l)
-        EXPECT_TRUE(testutil::fileExists(kLodBin[l])) << kLodBin[l];
-    EXPECT_FALSE(testutil::fileExists("models/kobb_L8.m"));
-    EXPECT_FALSE(testutil::fileExists("models/flame.m"));
-    EXPECT_FALSE(testutil::fileExists("models/trees.m"));
+    EXPECT_EQ(modelsFolderExtras(), (std::vector<std::string>{"kobb.m", "kobb_L4.m"}));
 }
 
 TEST_F(MeshContFiles, ACacheFolderTakesEveryCacheAndNoneGoesBesideTheModels)
 {
     testutil::TempDir cache;
-    const char* const names[] = {"kobb.m", "kobb_L2.m", "kobb_L4.m", "kobb_L8.m", "flame.m",
-                                 "trees.m"};
     {
         cMeshCont first;
         first.setCacheFolder(cache.path());
         EXPECT_EQ(load(first), firstStartLog());
     }
-    for (const char* name : names) {
-        EXPECT_TRUE(testutil::fileExists(cache.file(name))) << name;
-        EXPECT_FALSE(testutil::fileExists(std::string("models/") + name)) << name;
-    }
+    EXPECT_EQ(modelsFolderExtras(cache.path()), kCacheNames);
+    EXPECT_TRUE(modelsFolderExtras().empty());
     // The next start reads them there, and only there.
     cMeshCont c;
     c.setCacheFolder(cache.path());
     std::string expected;
-    for (int n = 0; n < 6; ++n)
-        expected += cacheLine(cache.file(names[n]));
+    for (const char* name : kAllCaches)
+        expected += cacheLine(cache.file(std::string(name).substr(7)));
     EXPECT_EQ(load(c), expected);
     expectAllLoaded(c);
-    for (const char* name : names)
-        EXPECT_FALSE(testutil::fileExists(std::string("models/") + name)) << name;
+    EXPECT_TRUE(modelsFolderExtras().empty());
 
     // Without a cache folder nothing is read or written: every start imports.
     cMeshCont none;
     none.setCacheFolder("");
     EXPECT_EQ(load(none), firstStartLog());
     expectAllLoaded(none);
-    for (const char* name : names)
-        EXPECT_FALSE(testutil::fileExists(std::string("models/") + name)) << name;
+    EXPECT_TRUE(modelsFolderExtras().empty());
 }
 
-// A cache is trusted only when it is not older than its ASE file: a model edited after the cache
-// was written is imported again, logged like a failed cache, and cached anew.
-TEST_F(MeshContFiles, CacheOlderThanItsAseFileIsImportedAgain)
+// A model changed after its cache was made is imported again and cached anew, whatever its
+// time says: edited later, or replaced by another version of the same size and time.
+TEST_F(MeshContFiles, AChangedModelIsImportedAgainAndCachedAnew)
 {
-    {
-        cMeshCont first;
-        load(first);
-    }
-    // A new level 2 model and a new flame, both written after their caches.
-    const std::vector<std::string> parts(std::begin(kPartNodes), std::end(kPartNodes));
-    constexpr float kNewSize = 555.0f;
-    testutil::writeTextFile(kLodAse[1], aseFile(parts, kNewSize));
+    start();
+    constexpr float kNewSize = 555.0f;  // written as many bytes as the old sizes
+    testutil::writeTextFile("models/kobb_L2.ASE", aseFile(kNodes, kNewSize));
+    setAge("models/kobb_L2.ASE", "models/kobb_L2.m", std::chrono::seconds(1));
+    // Only the bytes tell this one apart: same size, same time.
+    const auto flameTime = std::filesystem::last_write_time("models/flame.ASE");
     testutil::writeTextFile("models/flame.ASE", aseFile({"KobbFlame"}, kNewSize));
-    setAge(kLodBin[1], kLodAse[1], -std::chrono::seconds(1));
-    // Older by a small step is older still.
-    setAge("models/flame.m", "models/flame.ASE", -std::chrono::microseconds(1));
-    // The same time, or an older ASE file, leaves the cache trusted.
-    setAge(kLodAse[2], kLodBin[2], std::chrono::seconds(0));
-    setAge(kLodAse[3], kLodBin[3], -kHour);
+    std::filesystem::last_write_time("models/flame.ASE", flameTime);
 
-    const auto stale = [](const std::string& cache, const std::string& ase) {
-        return "cMeshCont: \"" + cache + "\" is older than \"" + ase + "\"\n";
-    };
     cMeshCont c;
-    const std::string expected =
-        cacheLine("models/kobb.m") +
-        cacheLine("models/kobb_L2.m", false, stale("models/kobb_L2.m", "models/kobb_L2.ASE")) +
-        aseLines("models/kobb_L2.ASE", kParts) + cacheLine("models/kobb_L4.m") +
-        cacheLine("models/kobb_L8.m") +
-        cacheLine("models/flame.m", false, stale("models/flame.m", "models/flame.ASE")) +
-        aseLines("models/flame.ASE", {"KobbFlame"}) + cacheLine("models/trees.m");
+    std::string expected;
+    for (int f = 0; f < 6; ++f) {
+        if (f == 1)
+            expected += notUsed("models/kobb_L2.m", "is older than \"models/kobb_L2.ASE\"",
+                                "models/kobb_L2.ASE") +
+                        aseLines("models/kobb_L2.ASE", kParts);
+        else if (f == 4)
+            expected += notUsed("models/flame.m",
+                                "does not match \"models/flame.ASE\" (another version of it)",
+                                "models/flame.ASE") +
+                        aseLines("models/flame.ASE", {"KobbFlame"});
+        else
+            expected += cacheLine(kAllCaches[f]);
+    }
     EXPECT_EQ(load(c), expected);
     for (cMesh* m : partsOf(c, 1))
         EXPECT_FLOAT_EQ(sizeOf(*m), kNewSize * 0.01f) << m->m_name;
     EXPECT_FLOAT_EQ(sizeOf(c.m_flame), kNewSize * 0.01f);
     EXPECT_FLOAT_EQ(sizeOf(c.m_head[3]), lodSize(3) * 0.01f);
 
-    // The rewritten caches hold the new models and are trusted at the next start.
+    // The new caches hold the new models and are used at the next start.
     cMeshCont again;
     EXPECT_EQ(load(again), secondStartLog());
     EXPECT_FLOAT_EQ(sizeOf(again.m_head[1]), kNewSize * 0.01f);
     EXPECT_FLOAT_EQ(sizeOf(again.m_flame), kNewSize * 0.01f);
 }
 
-// A stale trees cache is not read at all, not even the trees before a broken record.
-TEST_F(MeshContFiles, StaleTreesCacheImportsEveryTree)
+// Two installed versions of the game share one cache folder; an upgrade keeps its models' times,
+// older than the caches of the version before it. Whichever version starts gets its own models.
+TEST_F(MeshContFiles, TwoVersionsOfAModelInTurnEachGetTheirOwn)
 {
-    {
-        cMeshCont first;
-        load(first);
+    testutil::TempDir cache;
+    const auto startWith = [&](cMeshCont& c) {
+        c.setCacheFolder(cache.path());
+        return load(c);
+    };
+    const std::string kobb = cache.file("kobb.m");
+    const auto version = [](float size, std::filesystem::file_time_type time) {
+        testutil::writeTextFile("models/kobb.ASE", aseFile({std::begin(kPartNodes),
+                                                            std::end(kPartNodes)}, size));
+        std::filesystem::last_write_time("models/kobb.ASE", time);
+    };
+    const auto time = std::filesystem::last_write_time("models/kobb.ASE");
+    const auto older = time - kDay;
+    struct Start {
+        const char* what;
+        float size;
+        std::filesystem::file_time_type time;
+        std::string reason;  // empty: the cache is used
+    };
+    const Start starts[] = {
+        {"version 1, first start", 100, time, "-"},
+        {"version 2, an upgrade with older times", 222, older,
+         "does not match \"models/kobb.ASE\" (another version of it)"},
+        {"version 2 again", 222, older, ""},
+        {"version 1 again", 100, time, "is older than \"models/kobb.ASE\""},
+        {"version 1 once more", 100, time, ""},
+    };
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.what);
+        version(s.size, s.time);
+        cMeshCont c;
+        const std::string log = startWith(c);
+        const std::string first = log.substr(0, log.find('\n') + 1);
+        if (s.reason.empty())
+            EXPECT_EQ(first, cacheLine(kobb));
+        else if (s.reason == "-")
+            EXPECT_EQ(first, header("models/kobb.ASE") + "\n");
+        else
+            EXPECT_EQ(first, notUsed(kobb, s.reason, "models/kobb.ASE"));
+        for (cMesh* m : partsOf(c, 0))
+            EXPECT_FLOAT_EQ(sizeOf(*m), s.size * 0.01f) << m->m_name;
     }
-    testutil::writeTextFile("models/trees.ASE", aseFile(kTrees, 333.0f));
-    setAge("models/trees.m", "models/trees.ASE", -std::chrono::seconds(2));
-    cMeshCont c;
-    const std::string log = load(c);
-    EXPECT_NE(log.find(cacheLine("models/trees.m", false,
-                                 "cMeshCont: \"models/trees.m\" is older than "
-                                 "\"models/trees.ASE\"\n") +
-                       aseLines("models/trees.ASE", kTrees)),
-              std::string::npos)
-        << log;
-    for (cMesh* m : treesOf(c))
-        EXPECT_FLOAT_EQ(sizeOf(*m), 3.33f) << m->m_name;
 }
 
 TEST_F(MeshContFiles, NothingThereLeavesEveryMeshEmptyAndGoesOn)
 {
-    for (const char* f : kLodAse)
+    for (const char* f : kAllAse)
         std::remove(f);
-    std::remove("models/flame.ASE");
-    std::remove("models/trees.ASE");
     cMeshCont c;
-    const std::string log = load(c);
-    EXPECT_EQ(log.find(" .. OK"), std::string::npos);
-    for (cMesh* m : partsOf(c, 0))
-        EXPECT_EQ(m->m_faceCount, 0);
-    for (const char* f : kLodBin)
-        EXPECT_FALSE(testutil::fileExists(f));
+    std::string expected;
+    for (const char* ase : kAllAse)
+        expected += header(ase) + "FAILED (cannot open: No such file or directory)\n";
+    EXPECT_EQ(load(c), expected);
+    for (int f = 0; f < 6; ++f)
+        for (cMesh* m : meshesOf(c, f))
+            EXPECT_EQ(m->m_faceCount, 0);
+    EXPECT_TRUE(modelsFolderExtras().empty());
+}
+
+// A cache that cannot be written whole (here the write runs into a limit on the size of files
+// the process may write) names itself and the reason, once; the old caches stay as they were,
+// and no temporary file is left behind.
+TEST_F(MeshContFiles, AFailedWriteLeavesTheOldCachesAndSaysWhyOnce)
+{
+    start();
+    const auto written = caches();
+    // New versions of the finest soldier and of the flame, both to be imported and cached.
+    testutil::writeTextFile("models/kobb.ASE", aseFile(kNodes, 111));
+    setAge("models/kobb.ASE", "models/kobb.m", kDay);
+    testutil::writeTextFile("models/flame.ASE", aseFile({"KobbFlame"}, 777));
+    setAge("models/flame.ASE", "models/flame.m", kDay);
+
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = written[0].size() / 2;  // room for the log, not for the soldier's cache
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string log = start();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    const std::string line = "cMeshCont: cannot write the cache \"models/kobb.m\": File too large; "
+                             "the models are imported again at the next start\n";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find("cannot write"), log.rfind("cannot write")) << log;
+    EXPECT_EQ(log.substr(log.size() - line.size()), line) << log;
+    EXPECT_EQ(caches(), written);
+    EXPECT_EQ(modelsFolderExtras(), kCacheNames);
+
+    // With room again the next start imports both and writes them.
+    start();
+    cMeshCont c;
+    EXPECT_EQ(load(c), secondStartLog());
+    EXPECT_FLOAT_EQ(sizeOf(c.m_head[0]), 1.11f);
+    EXPECT_FLOAT_EQ(sizeOf(c.m_flame), 7.77f);
+}
+
+// A full disk and a read-only cache folder, each a small file system of the test's own. Mounting
+// one needs a user and a mount namespace of the test's own; where the system allows none, the
+// test is skipped. The test runs itself again as a child inside them (KOBBS_OWN_MOUNTS is set
+// there), and the child does the work.
+TEST_F(MeshContFiles, AFullDiskOrAReadOnlyCacheFolderIsNamedOnce)
+{
+    constexpr const char* kChild = "KOBBS_OWN_MOUNTS";
+    if (!std::getenv(kChild)) {
+        std::string output;
+        if (testgame::runStatus("unshare --user --map-root-user --mount true", output) != 0)
+            GTEST_SKIP() << "no user and mount namespaces here: " << output;
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const int status = testgame::runStatus(
+            std::string(kChild) + "=1 ASAN_OPTIONS=detect_leaks=0:halt_on_error=1 unshare --user "
+            "--map-root-user --mount '" + self + "' --gtest_filter='MeshContFiles." + name + "'",
+            output);
+        if (output.find("[  SKIPPED ]") != std::string::npos)
+            GTEST_SKIP() << output;
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        return;
+    }
+
+    // The full disk: the caches of a first start fit; then the rest of the space is filled.
+    testutil::makeDir("full");
+    testutil::makeDir("readOnly");
+    if (mount("tmpfs", "full", "tmpfs", 0, "size=1m") != 0 ||
+        mount("tmpfs", "readOnly", "tmpfs", MS_RDONLY, "size=64k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    {
+        cMeshCont first;
+        first.setCacheFolder("full");
+        load(first);
+    }
+    const Bytes kobbBefore = testutil::readFile("full/kobb.m");
+    ASSERT_FALSE(kobbBefore.empty());
+    {
+        std::FILE* filler = std::fopen("full/filler", "wb");
+        ASSERT_NE(filler, nullptr);
+        const std::string block(4096, 'f');
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+               std::fflush(filler) == 0) {
+        }
+        std::fclose(filler);
+    }
+    testutil::writeTextFile("models/kobb.ASE", aseFile(kNodes, 111));
+    setAge("models/kobb.ASE", "full/kobb.m", kDay);
+    cMeshCont full;
+    full.setCacheFolder("full");
+    const std::string log = load(full);
+    const std::string line = "cMeshCont: cannot write the cache \"full/kobb.m\": No space left on "
+                             "device; the models are imported again at the next start\n";
+    EXPECT_EQ(log.substr(log.size() - line.size()), line) << log;
+    EXPECT_EQ(log.find("cannot write"), log.rfind("cannot write")) << log;
+    EXPECT_FLOAT_EQ(sizeOf(full.m_head[0]), 1.11f);
+    EXPECT_EQ(testutil::readFile("full/kobb.m"), kobbBefore);
+    std::vector<std::string> names;
+    listFolder("full", names);
+    names.erase(std::remove(names.begin(), names.end(), "filler"), names.end());
+    EXPECT_EQ(names, kCacheNames);
+
+    // The read-only folder: every model is imported, and one line says why none is cached.
+    cMeshCont readOnly;
+    readOnly.setCacheFolder("readOnly");
+    const std::string roLog = load(readOnly);
+    const std::string roLine =
+        "cMeshCont: the caches cannot be written in \"readOnly\": Read-only file system\n";
+    EXPECT_EQ(roLog.substr(roLog.size() - roLine.size()), roLine) << roLog;
+    EXPECT_EQ(roLog.find("cannot be written"), roLog.rfind("cannot be written")) << roLog;
+    EXPECT_FLOAT_EQ(sizeOf(readOnly.m_flame), kFlameSize * 0.01f);
+    EXPECT_TRUE(modelsFolderExtras("readOnly").empty());
+    umount("full");
+    umount("readOnly");
 }
 
 }  // namespace

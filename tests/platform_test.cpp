@@ -2,12 +2,20 @@
 // multitexture lookup
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "platform/fileAccess.h"
 #include "platform/folderList.h"
 #include "platform/gameRandom.h"
 #include "platform/glExtensions.h"
@@ -34,6 +42,105 @@ TEST(FolderList, MissingFolderFailsAndClears)
     std::vector<std::string> names = {"stale"};
     EXPECT_FALSE(listFolder("/nonexistent/kobbs/maps", names));
     EXPECT_TRUE(names.empty());
+}
+
+// Only regular files are opened, and nothing else is waited on: a named pipe's open would wait
+// for a writer for ever, a device's read might never end.
+TEST(RegularFile, OpensRegularFilesAndRefusesTheRestUnread)
+{
+    testutil::TempDir dir;
+    testutil::writeTextFile(dir.file("plain"), "12345");
+    struct timespec times[2] = {{1700000000, 123456789}, {1700000000, 123456789}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.file("plain").c_str(), times, 0), 0);
+    testutil::makeDir(dir.file("folder"));
+    testutil::makeFifo(dir.file("pipe"));
+    const struct {
+        std::string path;
+        const char* error;
+    } refused[] = {{dir.file("missing"), "cannot open: No such file or directory"},
+                   {dir.file("folder"), "not a regular file (a folder)"},
+                   {dir.file("pipe"), "not a regular file (a named pipe)"},
+                   {"/dev/null", "not a regular file (a character device)"}};
+    for (const auto& c : refused) {
+        testutil::FifoWatchdog watchdog(c.path);
+        std::string error;
+        EXPECT_EQ(openRegularFile(c.path.c_str(), error), -1) << c.path;
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(openRegularFileStdio(c.path.c_str(), error), nullptr) << c.path;
+        std::string bytes;
+        EXPECT_FALSE(readRegularFile(c.path.c_str(), 100, bytes, error)) << c.path;
+        EXPECT_EQ(error, c.error);
+        EXPECT_FALSE(watchdog.released()) << c.path;
+    }
+
+    std::string error, bytes;
+    cFileStat stat;
+    const int fd = openRegularFile(dir.file("plain").c_str(), error, &stat);
+    ASSERT_GE(fd, 0) << error;
+    close(fd);
+    EXPECT_EQ(stat.size, 5u);
+    EXPECT_EQ(stat.modifiedNs, 1700000000123456789LL);
+    ASSERT_TRUE(readRegularFile(dir.file("plain").c_str(), 5, bytes, error)) << error;
+    EXPECT_EQ(bytes, "12345");
+    EXPECT_FALSE(readRegularFile(dir.file("plain").c_str(), 4, bytes, error));
+    EXPECT_EQ(error, "larger than 4 bytes");
+}
+
+// A replaced file holds all of the new bytes or, when they cannot be written, all of the old
+// ones; no temporary file is left either way.
+TEST(ReplaceFile, AllOfTheNewBytesOrAllOfTheOld)
+{
+    testutil::TempDir dir;
+    const std::string path = dir.file("cache.m");
+    const auto folderHoldsOnlyTheFile = [&] {
+        std::vector<std::string> names;
+        return listFolder(dir.path(), names) && names == std::vector<std::string>{"cache.m"};
+    };
+    const auto content = [&] {
+        const auto bytes = testutil::readFile(path);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    std::string error;
+    EXPECT_EQ(replaceFile(path, "first", error), kReplaceOk) << error;
+    EXPECT_EQ(replaceFile(path, "second and longer", error), kReplaceOk) << error;
+    EXPECT_EQ(content(), "second and longer");
+    EXPECT_TRUE(folderHoldsOnlyTheFile());
+
+    // A writer killed before its rename left its temporary file; the next replacement removes
+    // it, but not that of a writer still running (here the test's parent process).
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string abandoned = path + ".tmp-" + std::to_string(gone) + "-0";
+    const std::string running = path + ".tmp-" + std::to_string(getppid()) + "-0";
+    testutil::writeTextFile(abandoned, "torn");
+    testutil::writeTextFile(running, "being written");
+    EXPECT_EQ(replaceFile(path, "second and longer", error), kReplaceOk) << error;
+    EXPECT_FALSE(testutil::fileExists(abandoned));
+    EXPECT_TRUE(testutil::fileExists(running));
+    std::remove(running.c_str());
+
+    EXPECT_EQ(replaceFile(dir.file("no/such/folder/cache.m"), "x", error), kReplaceCannotCreate);
+    EXPECT_EQ(error, "No such file or directory");
+
+    // A write cut short, here by a limit on the size of files the process may write: the kernel
+    // refuses the write instead of sending its signal, which is ignored meanwhile.
+    const std::string big(64 * 1024, 'b');
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const cReplaceFailure result = replaceFile(path, big, error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(result, kReplaceCannotWrite);
+    EXPECT_EQ(error, "File too large");
+    EXPECT_EQ(content(), "second and longer");
+    EXPECT_TRUE(folderHoldsOnlyTheFile());
 }
 
 namespace {

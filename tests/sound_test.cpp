@@ -2,6 +2,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cmath>
@@ -275,20 +276,40 @@ TEST_F(Sound, PlaysUseTheThreeCopiesInTurnAndTheyCanSoundTogether)
     EXPECT_TRUE(m_sent.empty());
 }
 
+// Each failing sound is one line with its reason: the system's for a file that cannot be read,
+// the sound library's for one it cannot decode. A named pipe is refused unread.
 TEST_F(Sound, MissingOrBrokenFilesFailTheirSoundOnly)
 {
     std::filesystem::remove(m_dir.file("sounds/clear.wav"));
     testutil::writeTextFile(m_dir.file("sounds/laught.wav"), "RIFF not really a wave");
+    std::filesystem::remove(m_dir.file("sounds/pistol2.wav"));
+    testutil::makeFifo(m_dir.file("sounds/pistol2.wav"));
+    testutil::FifoWatchdog watchdog(m_dir.file("sounds/pistol2.wav"));
     cSoundCont sounds;
     testing::internal::CaptureStderr();
     EXPECT_TRUE(sounds.load());
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("Loading sound \"sounds/clear.wav\" .. FAILED\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Loading sound \"sounds/laught.wav\" .. FAILED\n"), std::string::npos)
+    EXPECT_FALSE(watchdog.released());
+    EXPECT_NE(log.find("Loading sound \"sounds/clear.wav\" .. FAILED (cannot open: No such file "
+                       "or directory)\n"),
+              std::string::npos)
         << log;
+    EXPECT_NE(log.find("Loading sound \"sounds/pistol2.wav\" .. FAILED (not a regular file (a "
+                       "named pipe))\n"),
+              std::string::npos)
+        << log;
+    // The decoder's own words, whatever they are, on the sound's line.
+    const std::string broken = "Loading sound \"sounds/laught.wav\" .. FAILED (";
+    const size_t at = log.find(broken);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string reason =
+        log.substr(at + broken.size(), log.find('\n', at) - at - broken.size() - 1);
+    EXPECT_FALSE(reason.empty()) << log;
+    EXPECT_NE(reason, soundCommandError(kSoundCannotLoad)) << log;
     EXPECT_NE(log.find("Loading sound \"sounds/roger.wav\" .. OK\n"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), cSoundCont::kSounds) << log;
     EXPECT_TRUE(sounds.m_loaded);
-    EXPECT_EQ(soundAliasCount(), 18);
+    EXPECT_EQ(soundAliasCount(), 15);
 
     m_sent.clear();
     sounds.play(2);

@@ -1,6 +1,7 @@
 // texture_test.cpp -- the texture store: which file lands in which member, colour keys, the log
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -209,8 +210,9 @@ TEST_F(TextureStore, MissingSmileLeavesAllSmileFramesEqualAndLogsTheFailure)
     for (int f = 0; f < cTexture::kFrames; ++f)
         EXPECT_EQ(m_store.m_face[0][f], 0u) << "frame " << f;
     EXPECT_EQ(namesOf(m_store).size(), 39u);
-    // The reader's reason follows on a line of its own.
-    EXPECT_NE(log.find("\n       textures/smile1.bmp .. FAILED\n       (cannot open file)\n"),
+    // The reader's reason is on the same line.
+    EXPECT_NE(log.find("\n       textures/smile1.bmp .. FAILED (cannot open: No such file or "
+                       "directory)\n"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("\n       textures/angry1.bmp .. OK\n"), std::string::npos) << log;
@@ -220,8 +222,17 @@ TEST_F(TextureStore, NoFilesLeavesEveryMemberUnsetAndGoesOn)
 {
     const std::string log = loadAllCapturingLog();
     EXPECT_TRUE(namesOf(m_store).empty());
-    for (const Slot& s : allSlots())
-        EXPECT_NE(log.find("       " + s.path + " .. FAILED\n"), std::string::npos) << s.path;
+    // One line per file (the smile's once), after the two header lines.
+    std::set<std::string> paths;
+    for (const Slot& s : allSlots()) {
+        paths.insert(s.path);
+        EXPECT_NE(log.find("       " + s.path +
+                           " .. FAILED (cannot open: No such file or directory)\n"),
+                  std::string::npos)
+            << s.path;
+    }
+    EXPECT_EQ(static_cast<size_t>(std::count(log.begin(), log.end(), '\n')), paths.size() + 2)
+        << log;
     EXPECT_EQ(log.find("OK"), std::string::npos);
 }
 
@@ -282,21 +293,31 @@ TEST_F(TextureStore, LoadFromFileKeepsTheNameOnFailure)
     struct Case {
         const char* what;
         std::vector<unsigned char> bytes;  // empty: no file at all
+        const char* reason;
     };
     const Case cases[] = {
-        {"missing file", {}},
-        {"not a bmp", {'h', 'e', 'l', 'l', 'o'}},
-        {"truncated header", {'B', 'M', 0x40, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0}},
+        {"missing file", {}, "cannot open: No such file or directory"},
+        {"not a bmp", {'h', 'e', 'l', 'l', 'o'}, "file too short for BMP headers"},
+        {"truncated header",
+         {'B', 'M', 0x40, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0},
+         "file too short for BMP headers"},
+        {"named pipe", {}, "not a regular file (a named pipe)"},
     };
     for (const Case& c : cases) {
+        const std::string path = m_dir.file("textures/bad.bmp");
+        std::remove(path.c_str());
         if (!c.bytes.empty())
-            testutil::writeFile(m_dir.file("textures/bad.bmp"), c.bytes);
+            testutil::writeFile(path, c.bytes);
+        if (std::string(c.what) == "named pipe")
+            testutil::makeFifo(path);
+        testutil::FifoWatchdog watchdog(path);
         GLuint name = 1234;
         testing::internal::CaptureStderr();
         EXPECT_FALSE(m_store.loadFromFile(name, "textures/bad.bmp")) << c.what;
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(name, 1234u) << c.what;
-        EXPECT_EQ(log.rfind("       textures/bad.bmp .. FAILED\n", 0), 0u) << log;
+        EXPECT_EQ(log, std::string("       textures/bad.bmp .. FAILED (") + c.reason + ")\n");
+        EXPECT_FALSE(watchdog.released()) << c.what;
     }
 
     writeBmp(m_dir.file("textures/good.bmp"), {1, 2, 3, 255});

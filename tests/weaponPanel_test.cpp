@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -211,6 +212,32 @@ TEST_F(Panel, IconsSitOnTheirButtons)
     clear();
     panel.drawWeapons(10, 0, 0, 0, false);
     EXPECT_EQ(at(8, 33), kDim);
+}
+
+// An icon that cannot be read is named with the reason, one line each; the other still loads.
+TEST_F(Panel, AnIconThatFailsToLoadIsNamed)
+{
+    testutil::TempDir dir;
+    testutil::makeDir(dir.file("graphics"));
+    testutil::writeTextFile(dir.file("graphics/grenade.bmp"), "not a picture");
+    cImage rocket(4, 4);
+    ASSERT_TRUE(rocket.saveBmp(dir.file("graphics/rocket.bmp").c_str()));
+    testutil::ScopedChdir in(dir.path());
+    testing::internal::CaptureStderr();
+    panel.loadIcons();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "cWeaponPanel: cannot load the icon \"graphics/grenade.bmp\": file too short for BMP "
+              "headers\n");
+    EXPECT_EQ(panel.getRocketIcon().getWidth(), 4);
+
+    std::remove(dir.file("graphics/rocket.bmp").c_str());
+    testing::internal::CaptureStderr();
+    panel.loadIcons();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "cWeaponPanel: cannot load the icon \"graphics/grenade.bmp\": file too short for BMP "
+              "headers\n"
+              "cWeaponPanel: cannot load the icon \"graphics/rocket.bmp\": cannot open: No such "
+              "file or directory\n");
 }
 
 // Health 50.9: green to x 47, a gradient over 47 .. 53, grey from 53 to 100.

@@ -1,11 +1,14 @@
-// mkMeshSeeds.cpp -- writes ".m" seed files for the record harness: every geometry object of each
-// ASE file given, imported and written as one file of records, as the game's caches are
+// mkMeshSeeds.cpp -- writes ".m" seed files: for the record harness every geometry object of each
+// ASE file given, imported and written as one file of records, as the game's caches hold them;
+// with --caches the game's own cache files, made from the models of the working folder
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "assets/cMesh.h"
+#include "assets/cMeshCont.h"
 
 namespace {
 
@@ -15,8 +18,16 @@ constexpr int kMaxObjects = 16;
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--caches") == 0) {
+        // The container imports the models of the working folder and writes their caches.
+        cMeshCont meshes;
+        meshes.setCacheFolder(argv[2]);
+        meshes.load();
+        return 0;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s OUT-FOLDER FILE.ASE...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUT-FOLDER FILE.ASE...\n       %s --caches OUT-FOLDER\n",
+                     argv[0], argv[0]);
         return 1;
     }
     int written = 0;

@@ -1,9 +1,18 @@
 // cAseFile.cpp -- keyword reader for ASE files; the stream position is the parser's only state
 #include "assets/cAseFile.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
+#include "platform/fileAccess.h"
+
 namespace {
+
+// Longest number field read: far beyond any written number; a longer one is garbled.
+constexpr int kMaxNumberLength = 64;
+// Characters of a garbled field shown in the error.
+constexpr size_t kShownFieldLength = 24;
 
 // Index = keyword id.
 const char* const kKeywords[] = {
@@ -21,6 +30,48 @@ constexpr int kKeywordCount = static_cast<int>(sizeof kKeywords / sizeof kKeywor
 bool endsKeyword(int ch)
 {
     return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+}
+
+bool isBlank(int ch)
+{
+    return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\v' || ch == '\f';
+}
+
+bool isNumberChar(int ch)
+{
+    return (ch >= '0' && ch <= '9') || ch == '-' || ch == '+' || ch == '.' || ch == 'e' ||
+           ch == 'E';
+}
+
+// Where a missing number field leaves off: the next keyword, a brace, a quoted name.
+bool startsOtherItem(int ch)
+{
+    return ch == '*' || ch == '{' || ch == '}' || ch == '"' || ch == EOF;
+}
+
+// The field as it can be shown in a log line: printable ASCII as it is, other bytes as \xNN.
+std::string printable(const std::string& field)
+{
+    std::string out;
+    for (size_t i = 0; i < field.size() && i < kShownFieldLength; ++i) {
+        const unsigned char c = static_cast<unsigned char>(field[i]);
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    if (field.size() > kShownFieldLength)
+        out += "...";
+    return out;
+}
+
+// A leading '+' is allowed; std::from_chars does not take one.
+const char* skipPlus(const char* first, const char* last)
+{
+    return first != last && *first == '+' ? first + 1 : first;
 }
 
 // Keywords that open an object at the top level of an export; none of them occurs inside one.
@@ -43,34 +94,72 @@ cAseFile::cAseFile(const char* fileName)
     open(fileName);
 }
 
+cAseFile::~cAseFile()
+{
+    close();
+}
+
 bool cAseFile::open(const char* fileName)
 {
     close();
-    if (!fileName)
-        return false;
-    // Binary mode reads the same bytes on every system; line ends are handled as blanks.
-    m_in.open(fileName, std::ios::in | std::ios::binary);
-    return m_in.is_open();
+    m_error.clear();
+    // Binary reading gives the same bytes on every system; line ends are handled as blanks.
+    m_file = openRegularFileStdio(fileName, m_error);
+    return m_file != nullptr;
 }
 
 void cAseFile::close()
 {
-    if (m_in.is_open())
-        m_in.close();
-    m_in.clear();
+    if (m_file)
+        std::fclose(m_file);
+    m_file = nullptr;
+    m_garbled = false;
     startOfFile();
 }
 
 void cAseFile::startOfFile()
 {
+    m_line = 1;
+    m_pending = -1;
     m_depth = 0;
     m_objectDepth = 0;
     m_limitDepth = -1;
     m_pastLimit = false;
 }
 
+int cAseFile::get()
+{
+    if (!m_file)
+        return EOF;
+    const int ch = getc_unlocked(m_file);
+    if (ch == '\n')
+        ++m_line;
+    return ch;
+}
+
+int cAseFile::peek()
+{
+    if (!m_file)
+        return EOF;
+    const int ch = getc_unlocked(m_file);
+    if (ch != EOF)
+        ungetc(ch, m_file);
+    return ch;
+}
+
+void cAseFile::skipBlanks()
+{
+    while (isBlank(peek()))
+        get();
+}
+
 int cAseFile::nextKeyword()
 {
+    if (m_pending >= 0) {
+        const int id = m_pending;
+        m_pending = -1;
+        return id;
+    }
     if (m_pastLimit)
         return kEnd;
     char word[kMaxKeyword + 1];
@@ -80,8 +169,8 @@ int cAseFile::nextKeyword()
         bool quoted = false;
         int ch;
         for (;;) {
-            ch = m_in.get();
-            if (ch == std::char_traits<char>::eof())
+            ch = get();
+            if (ch == EOF)
                 return kEnd;
             if (ch == '\n' || ch == '\r') {
                 quoted = false;
@@ -100,9 +189,9 @@ int cAseFile::nextKeyword()
 
         int length = 0;
         for (;;) {
-            ch = m_in.get();
+            ch = get();
             // A keyword that the file ends in is incomplete.
-            if (ch == std::char_traits<char>::eof())
+            if (ch == EOF)
                 return kEnd;
             if (endsKeyword(ch))
                 break;
@@ -154,15 +243,15 @@ bool cAseFile::readString(char* buffer, int size)
         return false;
     int ch;
     do {
-        ch = m_in.get();
-        if (ch == std::char_traits<char>::eof())
+        ch = get();
+        if (ch == EOF)
             return false;
     } while (ch != '"');
 
     int length = 0;
     for (;;) {
-        ch = m_in.get();
-        if (ch == std::char_traits<char>::eof()) {
+        ch = get();
+        if (ch == EOF) {
             buffer[length] = '\0';
             return false;
         }
@@ -175,14 +264,74 @@ bool cAseFile::readString(char* buffer, int size)
     return true;
 }
 
+bool cAseFile::garbledField(const std::string& field, int line)
+{
+    if (!m_garbled) {
+        m_garbled = true;
+        m_error = "line " + std::to_string(line) + ": \"" + printable(field) + "\" is not a number";
+    }
+    return false;
+}
+
+bool cAseFile::readNumberWord(char* word, int size, NumberEnd end)
+{
+    skipBlanks();
+    const int line = m_line;
+    int length = 0;
+    int ch = peek();
+    if (startsOtherItem(ch))
+        return false;  // missing, not garbled
+    while (isNumberChar(ch) && length < size - 1) {
+        word[length++] = static_cast<char>(get());
+        ch = peek();
+    }
+    word[length] = '\0';
+    if (isBlank(ch) || ch == EOF || (end == kBlankOrColon && ch == ':' && length > 0))
+        return true;
+    // Whatever else runs on up to the next blank belongs to the garbled field.
+    std::string field(word, static_cast<size_t>(length));
+    while (!isBlank(ch) && ch != EOF && field.size() < static_cast<size_t>(kMaxNumberLength)) {
+        field += static_cast<char>(get());
+        ch = peek();
+    }
+    return garbledField(field, line);
+}
+
+bool cAseFile::readIntEnding(int& value, NumberEnd end)
+{
+    char word[kMaxNumberLength + 1];
+    const int line = m_line;
+    if (!readNumberWord(word, sizeof word, end))
+        return false;
+    const int length = static_cast<int>(std::strlen(word));
+    const char* last = word + length;
+    int parsed = 0;
+    const auto result = std::from_chars(skipPlus(word, last), last, parsed);
+    if (result.ec != std::errc() || result.ptr != last)
+        return garbledField(std::string(word, static_cast<size_t>(length)), line);
+    value = parsed;
+    return true;
+}
+
 bool cAseFile::readInt(int& value)
 {
-    return static_cast<bool>(m_in >> value);
+    return readIntEnding(value, kBlankOnly);
 }
 
 bool cAseFile::readFloat(float& value)
 {
-    return static_cast<bool>(m_in >> value);
+    char word[kMaxNumberLength + 1];
+    const int line = m_line;
+    if (!readNumberWord(word, sizeof word, kBlankOnly))
+        return false;
+    const int length = static_cast<int>(std::strlen(word));
+    const char* last = word + length;
+    float parsed = 0.0f;
+    const auto result = std::from_chars(skipPlus(word, last), last, parsed);
+    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(parsed))
+        return garbledField(std::string(word, static_cast<size_t>(length)), line);
+    value = parsed;
+    return true;
 }
 
 bool cAseFile::readFloats(float* out, int count)
@@ -215,19 +364,19 @@ bool cAseFile::readIndexedVec3(int id, cVec3& v)
 
 bool cAseFile::readLabel(char letter)
 {
-    m_in >> std::ws;
-    return m_in.get() == letter && m_in.get() == ':';
+    skipBlanks();
+    return get() == letter && get() == ':';
 }
 
 bool cAseFile::readFace(int& a, int& b, int& c)
 {
     int number;
-    if (!findKeyword(kMeshFace) || !readInt(number))
-        return false;
     // "0:" as 3ds Max writes it, or "0" alone as another exporter does.
-    m_in >> std::ws;
-    if (m_in.peek() == ':')
-        m_in.get();
+    if (!findKeyword(kMeshFace) || !readIntEnding(number, kBlankOrColon))
+        return false;
+    skipBlanks();
+    if (peek() == ':')
+        get();
     return readLabel('A') && readInt(a) && readLabel('B') && readInt(b) && readLabel('C') &&
            readInt(c);
 }
@@ -265,10 +414,10 @@ bool cAseFile::readMatrix(float m[16])
 
 bool cAseFile::findNode(const char* name)
 {
-    if (!name || !m_in.is_open())
+    if (!name || !m_file)
         return false;
-    m_in.clear();
-    m_in.seekg(0);
+    if (std::fseek(m_file, 0, SEEK_SET) != 0)
+        return false;
     startOfFile();
     char found[kMaxKeyword + 1];
     for (;;) {

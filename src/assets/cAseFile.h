@@ -1,9 +1,10 @@
 // cAseFile.h -- keyword reader for the subset of 3ds Max ASCII scene exports (.ASE) the game uses
 #pragma once
 
-#include <fstream>
+#include <cstdio>
+#include <string>
 
-#include "assets/cMesh.h"
+#include "assets/cVec3.h"
 
 class cAseFile {
 public:
@@ -52,19 +53,37 @@ public:
 
     cAseFile() = default;
     explicit cAseFile(const char* fileName);
+    ~cAseFile();
+    cAseFile(const cAseFile&) = delete;
+    cAseFile& operator=(const cAseFile&) = delete;
 
+    // Opens a regular file; anything else (a named pipe, a folder) is refused unread, with the
+    // reason in error().
     bool open(const char* fileName);
-    bool isOpen() const { return m_in.is_open(); }
+    bool isOpen() const { return m_file != nullptr; }
     void close();
+    // Why the file did not open, or the first number field that held something else
+    // ("line 12: \"3.\\xff7\" is not a number").
+    const std::string& error() const { return m_error; }
+    // Whether a number field held something that is not a number (as opposed to none at all).
+    bool garbled() const { return m_garbled; }
+    // The line the reader has reached (1 for the first).
+    int line() const { return m_line; }
 
     // Skips to the next known keyword and returns its id, or kEnd at the end of the file (or of
     // the object reading is limited to). Braces and stars inside double-quoted text are text.
     int nextKeyword();
     // Calls nextKeyword until it returns id (true) or kEnd (false).
     bool findKeyword(int id);
+    // The next nextKeyword returns id again (one keyword can be given back).
+    void pushBack(int id) { m_pending = id; }
     // Copies the next double-quoted string into buffer (size bytes), cutting it to fit.
     bool readString(char* buffer, int size);
+    // One number after blanks. It must end at a blank or the end of the file: a field such as
+    // "3.\xff7" is garbled and fails (see garbled()); a field that is missing (a keyword, a brace
+    // or the end of the file comes first) fails without reading anything.
     bool readInt(int& value);
+    // As readInt; the value must be finite.
     bool readFloat(float& value);
     // findKeyword(id), then three floats.
     bool readVec3(int id, cVec3& v);
@@ -88,6 +107,18 @@ public:
     void limitToObject();
 
 private:
+    // How a number field ends besides a blank or the end of the file.
+    enum NumberEnd { kBlankOnly, kBlankOrColon };
+
+    int get();
+    int peek();
+    void skipBlanks();
+    // Reads a number field's characters into word (size bytes); false when it is missing or
+    // garbled.
+    bool readNumberWord(char* word, int size, NumberEnd end);
+    bool readIntEnding(int& value, NumberEnd end);
+    // Records a garbled field (the first one is kept) and fails.
+    bool garbledField(const std::string& field, int line);
     bool readFloats(float* out, int count);
     // No braces open and no limit: the state at the start of the file.
     void startOfFile();
@@ -96,7 +127,11 @@ private:
     // The end of the object reading is limited to has been reached.
     bool pastLimit();
 
-    std::ifstream m_in;
+    FILE* m_file = nullptr;
+    std::string m_error;
+    bool m_garbled = false;
+    int m_line = 1;
+    int m_pending = -1;      // a keyword given back, or -1
     int m_depth = 0;         // braces open at the stream's position
     int m_objectDepth = 0;   // braces open at the last GEOMOBJECT keyword
     int m_limitDepth = -1;   // braces open outside the object reading is limited to; -1: no limit

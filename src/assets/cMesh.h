@@ -6,17 +6,9 @@
 #include <cstdint>
 #include <iosfwd>
 #include <limits>
+#include <string>
 
-class cAseFile;
-
-struct cVec3 {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-
-    cVec3() = default;
-    cVec3(float vx, float vy, float vz) : x(vx), y(vy), z(vz) {}
-};
+#include "assets/cVec3.h"
 
 // One face: the three corners A, B, C (positions, normals or texture coordinates).
 struct cFace {
@@ -62,11 +54,15 @@ public:
     void allocateShadowVolume();
 
     // Builds the mesh from a 3ds Max ASCII export: the node called nodeName, or, when nodeName is
-    // null, geometry object number objectIndex (0 for the first).
-    bool loadFromAse(const char* fileName, int8_t objectIndex, const char* nodeName);
+    // null, geometry object number objectIndex (0 for the first). On failure error, if given,
+    // says why, with the file and the line ("models/kobb.ASE, line 12: ...").
+    bool loadFromAse(const char* fileName, int8_t objectIndex, const char* nodeName,
+                     std::string* error = nullptr);
 
     bool saveToBinFile(std::ostream& out);
-    bool loadFromBinFile(std::istream& in);
+    // Reads one record. A failed read names its field on the standard error stream, or, when
+    // error is given, in error instead.
+    bool loadFromBinFile(std::istream& in, std::string* error = nullptr);
     bool saveToFile(const char* fileName);
 
     // Computes every animation frame's placement matrix (no GL context needed).
@@ -122,9 +118,4 @@ private:
     void drawFaces(int frame, bool twoUnits);
     // The faces from the client arrays, on one texture unit or two.
     void drawArrays(bool twoUnits);
-
-    // The import's sections after the geometry; each returns whether its data is now present.
-    bool readAseTexCoords(cAseFile& ase);
-    bool readAseNormals(cAseFile& ase);
-    bool readAseAnimation(cAseFile& ase, int ticksPerFrame);
 };

@@ -1,10 +1,13 @@
-// cMeshCont.cpp -- loads every mesh from its ".m" cache or its ASE file and rewrites the caches
+// cMeshCont.cpp -- loads every mesh from its checked ".m" cache or its ASE file, and writes a cache
+// after each fresh import
 #include "assets/cMeshCont.h"
 
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <utility>
+#include <vector>
+
+#include "assets/meshCache.h"
+#include "platform/fileAccess.h"
 
 namespace {
 
@@ -26,90 +29,83 @@ const char* const kPartNode[kBodyParts] = {"KobbHead",  "KobbLeftHand", "KobbRig
 const char* const kPartLabel[kBodyParts] = {"KobbHead",  "KobbLHand", "KobbRHand",
                                             "KobbPistol", "KobbLFoot", "KobbRFoot",
                                             "KobbBazookaOn", "KobbBazookaOff"};
-const char* const kFlameNode = "KobbFlame";
+const char* const kFlameNode[1] = {"KobbFlame"};
 constexpr int kTreeMeshes = 2 * cMeshCont::kTreeKinds;
 // Record order of the trees file.
 const char* const kTreeNode[kTreeMeshes] = {"Tree1Stem", "Tree1Top", "Tree2Stem",
                                             "Tree2Top",  "Tree3Stem", "Tree3Top"};
+constexpr int kMostMeshes = kBodyParts;  // meshes in one model file at most
+
+// One model file: its ASE file, its cache and its meshes in record order.
+struct ModelFile {
+    ModelFile(const char* aseFile, std::string cacheFile, const char* const* nodeNames,
+              const char* const* logLabels, int meshCount)
+        : ase(aseFile), cache(std::move(cacheFile)), nodes(nodeNames), labels(logLabels),
+          count(meshCount)
+    {
+    }
+
+    const char* ase;
+    std::string cache;  // empty: no cache is read or written
+    cMesh* meshes[kMostMeshes] = {};
+    const char* const* nodes;
+    const char* const* labels;
+    int count;
+    bool imported = false;  // imported at this start, so its cache is written
+    bool known = false;     // the ASE file could be read and identity holds it
+    meshcache::cSourceIdentity identity;
+};
 
 void printHeader(const char* fileName)
 {
     std::cerr << "cMeshCont: Loading mesh from \"" << fileName << "\" .. ";
 }
 
-void printResult(bool ok)
+// Takes the meshes from the cache when it is whole and was made from this very ASE file;
+// otherwise imports them from the ASE file, with one line saying why the cache was not used.
+void loadModel(ModelFile& f)
 {
-    std::cerr << (ok ? "OK" : "FAILED") << std::endl;
-}
-
-// Imports one mesh from an ASE file with its log line.
-void importMesh(cMesh& mesh, const char* aseFile, const char* node, const char* label)
-{
-    std::cerr << "       " << label << " .. ";
-    printResult(mesh.loadFromAse(aseFile, 0, node));
-}
-
-// A cache written before its ASE file last changed holds the old model. Without the ASE file, or
-// when a time cannot be read, the cache is all there is and is trusted.
-bool cacheIsCurrent(const char* cacheFile, const char* aseFile)
-{
-    std::error_code error;
-    const auto aseTime = std::filesystem::last_write_time(aseFile, error);
-    if (error)
-        return true;
-    const auto cacheTime = std::filesystem::last_write_time(cacheFile, error);
-    return error || cacheTime >= aseTime;
-}
-
-// Opens a cache and, when it opens, prints its header and reads records into meshes[0 … count-1]
-// in order, each of which must carry the name of its node: a record of another name means one
-// went missing, and the records after it would all be read shifted. A cache older than its ASE
-// file reads nothing. Returns how many were read whole before the first failure, or -1 when the
-// file does not open.
-int readRecords(const char* fileName, const char* aseFile, cMesh* const* meshes,
-                const char* const* nodes, int count)
-{
-    std::ifstream in(fileName, std::ios::in | std::ios::binary);
-    if (!in.is_open())
-        return -1;
-    printHeader(fileName);
-    if (!cacheIsCurrent(fileName, aseFile)) {
-        std::cerr << "cMeshCont: \"" << fileName << "\" is older than \"" << aseFile << "\""
-                  << std::endl;
-        return 0;
-    }
-    int read = 0;
-    for (; read < count && meshes[read]->loadFromBinFile(in); ++read) {
-        cMesh& mesh = *meshes[read];
-        if (std::strcmp(mesh.m_name, nodes[read]) != 0) {
-            std::cerr << "cMeshCont: found \"" << mesh.m_name << "\" where \"" << nodes[read]
-                      << "\" belongs" << std::endl;
-            mesh.reset();
-            break;
+    std::string error;
+    f.known = meshcache::readSourceIdentity(f.ase, f.identity, error);
+    if (!f.cache.empty()) {
+        std::string reason;
+        const meshcache::cReadResult result =
+            meshcache::read(f.cache, f.ase, f.known ? &f.identity : nullptr, f.meshes, f.nodes,
+                            f.count, reason);
+        if (result == meshcache::kRead) {
+            printHeader(f.cache.c_str());
+            std::cerr << "OK" << std::endl;
+            return;
         }
+        if (result == meshcache::kNotUsed)
+            std::cerr << "cMeshCont: cache \"" << f.cache << "\" " << reason << "; importing \""
+                      << f.ase << "\"" << std::endl;
     }
-    return read;
+    printHeader(f.ase);
+    if (!f.known) {
+        // Nothing to import from: one line with the reason, the meshes stay empty.
+        std::cerr << "FAILED (" << error << ")" << std::endl;
+        return;
+    }
+    std::cerr << std::endl;
+    for (int i = 0; i < f.count; ++i) {
+        std::cerr << "       " << f.labels[i] << " .. ";
+        std::string why;
+        if (f.meshes[i]->loadFromAse(f.ase, 0, f.nodes[i], &why))
+            std::cerr << "OK" << std::endl;
+        else
+            std::cerr << "FAILED (" << why << ")" << std::endl;
+    }
+    f.imported = true;
 }
 
-bool canOpen(const char* fileName)
+bool anyEmpty(const ModelFile& f)
 {
-    return std::ifstream(fileName, std::ios::in | std::ios::binary).is_open();
-}
-
-bool anyEmpty(cMesh* const* meshes, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        if (meshes[i]->m_faceCount <= 0)
+    for (int i = 0; i < f.count; ++i) {
+        if (f.meshes[i]->m_faceCount <= 0)
             return true;
     }
     return false;
-}
-
-// A cache holding fewer records than its readers expect would shift every later record.
-void printNotWritten(const char* fileName)
-{
-    std::cerr << "cMeshCont: Not rewriting \"" << fileName << "\": a mesh failed to load"
-              << std::endl;
 }
 
 }  // namespace
@@ -136,101 +132,54 @@ cMeshCont::~cMeshCont()
 
 bool cMeshCont::load()
 {
-    // Characters: a cache that opens and reads whole is used; otherwise the ASE file. When the
-    // ASE file is gone too, the records that did read are the best there is and are kept.
+    std::vector<ModelFile> files;
     for (int l = 0; l < kLodCount; ++l) {
-        cMesh* parts[kBodyParts];
-        bodyParts(l, parts);
-        const int read = readRecords(cachePath(kCharacterBin[l]).c_str(), m_aseFile[l], parts,
-                                     kPartNode, kBodyParts);
-        if (read >= 0) {
-            printResult(read == kBodyParts);
-            if (read == kBodyParts)
-                continue;
-        }
-        printHeader(m_aseFile[l]);
-        std::cerr << std::endl;
-        const int first = read > 0 && !canOpen(m_aseFile[l]) ? read : 0;
-        for (int p = first; p < kBodyParts; ++p)
-            importMesh(*parts[p], m_aseFile[l], kPartNode[p], kPartLabel[p]);
+        files.emplace_back(m_aseFile[l], cachePath(kCharacterBin[l]), kPartNode, kPartLabel,
+                           kBodyParts);
+        bodyParts(l, files.back().meshes);
     }
+    files.emplace_back(kFlameAse, cachePath(kFlameBin), kFlameNode, kFlameNode, 1);
+    files.back().meshes[0] = &m_flame;
+    files.emplace_back(kTreesAse, cachePath(kTreesBin), kTreeNode, kTreeNode, kTreeMeshes);
+    treeMeshes(files.back().meshes);
 
-    // The flame, the same way.
-    {
-        cMesh* flame[1] = {&m_flame};
-        const char* const node[1] = {kFlameNode};
-        const int read = readRecords(cachePath(kFlameBin).c_str(), kFlameAse, flame, node, 1);
-        if (read >= 0)
-            printResult(read == 1);
-        if (read != 1) {
-            printHeader(kFlameAse);
-            std::cerr << std::endl;
-            importMesh(m_flame, kFlameAse, kFlameNode, kFlameNode);
+    for (ModelFile& f : files)
+        loadModel(f);
+
+    // A cache is written only after a fresh import, and only whole: a file one of whose meshes
+    // failed would hold fewer records than its readers expect. Each is written to a new file
+    // that then replaces the old one, so a write that fails (a full disk, a killed game) leaves
+    // the old cache, or none, never a torn one. After the first failure no more are tried: one
+    // line says why.
+    for (const ModelFile& f : files) {
+        if (!f.imported || f.cache.empty())
+            continue;
+        if (anyEmpty(f)) {
+            std::cerr << "cMeshCont: not writing the cache \"" << f.cache
+                      << "\": a mesh failed to import" << std::endl;
+            continue;
         }
-    }
-
-    // Trees: those read whole from the cache are kept; from the first failed one on, the trees
-    // come from the ASE file, or, when that is gone, every record that did read is kept.
-    {
-        cMesh* trees[kTreeMeshes];
-        treeMeshes(trees);
-        const int read =
-            readRecords(cachePath(kTreesBin).c_str(), kTreesAse, trees, kTreeNode, kTreeMeshes);
-        if (read >= 0)
-            printResult(read == kTreeMeshes);
-        if (read < kTreeMeshes) {
-            printHeader(kTreesAse);
-            std::cerr << std::endl;
-            const int wholeTrees = read < 0 ? 0 : read / 2;
-            const int first = read > 0 && !canOpen(kTreesAse) ? read : 2 * wholeTrees;
-            for (int m = first; m < kTreeMeshes; ++m)
-                importMesh(*trees[m], kTreesAse, kTreeNode[m], kTreeNode[m]);
+        std::string error;
+        const std::string bytes = meshcache::build(f.ase, f.identity, f.meshes, f.count);
+        const cReplaceFailure failure = replaceFile(f.cache, bytes, error);
+        if (failure == kReplaceCannotCreate) {
+            std::cerr << "cMeshCont: the caches cannot be written in \"" << m_cacheFolder
+                      << "\": " << error << std::endl;
+            break;
+        }
+        if (failure == kReplaceCannotWrite) {
+            std::cerr << "cMeshCont: cannot write the cache \"" << f.cache << "\": " << error
+                      << "; the models are imported again at the next start" << std::endl;
+            break;
         }
     }
-
-    writeCaches();
     compileAll();
     return true;
 }
 
-void cMeshCont::writeCaches()
-{
-    for (int l = 0; l < kLodCount; ++l) {
-        cMesh* parts[kBodyParts];
-        bodyParts(l, parts);
-        if (anyEmpty(parts, kBodyParts)) {
-            printNotWritten(cachePath(kCharacterBin[l]).c_str());
-            continue;
-        }
-        std::ofstream out(cachePath(kCharacterBin[l]),
-                          std::ios::out | std::ios::binary | std::ios::trunc);
-        if (!out.is_open())
-            break;  // the models folder is not writable: the other levels would fail too
-        for (cMesh* part : parts)
-            part->saveToBinFile(out);
-    }
-
-    if (m_flame.m_faceCount > 0)
-        m_flame.saveToFile(cachePath(kFlameBin).c_str());
-    else
-        printNotWritten(cachePath(kFlameBin).c_str());
-
-    cMesh* trees[kTreeMeshes];
-    treeMeshes(trees);
-    if (anyEmpty(trees, kTreeMeshes)) {
-        printNotWritten(cachePath(kTreesBin).c_str());
-        return;
-    }
-    std::ofstream out(cachePath(kTreesBin), std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
-        return;
-    for (cMesh* tree : trees)
-        tree->saveToBinFile(out);
-}
-
 std::string cMeshCont::cachePath(const char* cacheName) const
 {
-    // Without a cache folder the path is empty: it neither opens for reading nor for writing.
+    // Without a cache folder the path is empty: no cache is read or written.
     return m_cacheFolder.empty() ? std::string() : m_cacheFolder + "/" + cacheName;
 }
 

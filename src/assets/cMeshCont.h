@@ -20,7 +20,9 @@ public:
     cMeshCont(const cMeshCont&) = delete;
     cMeshCont& operator=(const cMeshCont&) = delete;
 
-    // Reads the ".m" caches or imports the ASE files, then rewrites the caches. Always true.
+    // Reads each model file's meshes from its ".m" cache when that is whole and was made from
+    // this very ASE file, else imports them from the ASE file and writes the cache anew. Always
+    // true: what fails is logged and stays empty.
     bool load();
     // The folder the ".m" caches are read from and written to: "models", beside the ASE files,
     // unless an installed game sets its own. Empty: no caches are read or written.
@@ -41,8 +43,6 @@ public:
 private:
     // The path of a cache file from its name ("kobb.m"); the one place cache paths are made.
     std::string cachePath(const char* cacheName) const;
-    // Rewrites every ".m" file whose meshes all loaded.
-    void writeCaches();
     // Every mesh into its display list, so drawing sends no vertex arrays.
     void compileAll();
     // The eight body parts of one level of detail, in record order.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/soundCommands.h"
 
@@ -49,10 +50,13 @@ bool cSoundCont::load()
         m_soundFile[s] = kSoundFiles[s];
         m_nextInstance[s] = 0;
         int failure = kSoundOk;
+        std::string reason;
         for (int i = 0; i < kCopies; ++i) {
             const int result = send("open %s alias snd%di%d", m_soundFile[s], s, i);
-            if (failure == kSoundOk)
+            if (failure == kSoundOk && result != kSoundOk) {
                 failure = result;
+                reason = result == kSoundCannotLoad ? soundFileError() : soundCommandError(result);
+            }
         }
         // Without an audio device no sound can open: one line says so, not one per sound.
         if (failure == kSoundNoDevice && soundAliasCount() == 0) {
@@ -64,7 +68,7 @@ bool cSoundCont::load()
         if (failure == kSoundOk)
             std::fputs("OK\n", stderr);
         else
-            std::fprintf(stderr, "FAILED\n       (%s)\n", soundCommandError(failure));
+            std::fprintf(stderr, "FAILED (%s)\n", reason.c_str());
     }
     m_loaded = true;
     return true;

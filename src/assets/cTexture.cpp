@@ -25,11 +25,13 @@ void logStart(const char* path)
     std::fprintf(stderr, "       %s .. ", path);
 }
 
+// The end of a texture's line: OK, or FAILED with the reason on the same line.
 void logResult(bool ok, const cImage& image)
 {
-    std::fputs(ok ? "OK\n" : "FAILED\n", stderr);
-    if (!ok)
-        std::fprintf(stderr, "       (%s)\n", image.getError().c_str());
+    if (ok)
+        std::fputs("OK\n", stderr);
+    else
+        std::fprintf(stderr, "FAILED (%s)\n", image.getError().c_str());
     std::fflush(stderr);
 }
 

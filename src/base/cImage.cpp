@@ -1,12 +1,12 @@
 // cImage.cpp -- RGBA pictures and the 24-bit BMP subset the game reads and writes
 #include "base/cImage.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
+
+#include "platform/fileAccess.h"
 
 namespace {
 
@@ -85,27 +85,16 @@ bool cImage::create(int width, int height)
 
 bool cImage::loadBmp(const char* path)
 {
-    FilePtr file(std::fopen(path, "rb"));
+    // Only a regular file is read: a named pipe among the pictures would wait for a writer for
+    // ever, and a folder or a device holds no picture.
+    std::string error;
+    cFileStat stat;
+    FilePtr file(openRegularFileStdio(path, error, &stat));
     if (!file) {
-        m_error = "cannot open file";
+        m_error = error;
         return false;
     }
-    // A folder opens for reading on Linux but holds no picture.
-    struct stat info;
-    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
-        m_error = "not a regular file";
-        return false;
-    }
-    if (std::fseek(file.get(), 0, SEEK_END) != 0) {
-        m_error = "cannot read file";
-        return false;
-    }
-    const long fileSizeLong = std::ftell(file.get());
-    if (fileSizeLong < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
-        m_error = "cannot read file";
-        return false;
-    }
-    const uint64_t fileSize = static_cast<uint64_t>(fileSizeLong);
+    const uint64_t fileSize = stat.size;
 
     unsigned char header[kBmpHeaderSize];
     if (fileSize < static_cast<uint64_t>(kBmpHeaderSize) ||

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fileAccess.h"
+
 namespace {
 
 // Limits of what a command may ask for; beyond them the command is refused.
@@ -44,6 +46,7 @@ Device* g_device = nullptr;
 bool g_exitHookSet = false;
 SoundCommandObserver g_observer;
 std::string g_deviceError;  // why the audio device last failed to open
+std::string g_fileError;    // why a sound file last failed to load
 
 std::string lowerCase(const std::string& s)
 {
@@ -192,16 +195,24 @@ int freeChannel()
     return channel;
 }
 
-bool fileSizeAcceptable(const std::string& path)
+// A regular file of a size the mixer may load; otherwise g_fileError says why. A named pipe or a
+// device is refused before the mixer opens it, since its read would wait for ever.
+bool fileAcceptable(const std::string& path)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    cFileStat stat;
+    const int fd = openRegularFile(path.c_str(), g_fileError, &stat);
+    if (fd < 0)
         return false;
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0)
-        size = std::ftell(f);
-    std::fclose(f);
-    return size > 0 && size <= kMaxSoundFileBytes;
+    close(fd);
+    if (stat.size == 0) {
+        g_fileError = "the file is empty";
+        return false;
+    }
+    if (stat.size > static_cast<uint64_t>(kMaxSoundFileBytes)) {
+        g_fileError = "larger than " + std::to_string(kMaxSoundFileBytes >> 20) + " MB";
+        return false;
+    }
+    return true;
 }
 
 int openAlias(const std::vector<std::string>& w)
@@ -211,13 +222,15 @@ int openAlias(const std::vector<std::string>& w)
         return kSoundBadSyntax;
     if (findAlias(w[3]))
         return kSoundAliasInUse;
-    if (!fileSizeAcceptable(w[1]))
+    if (!fileAcceptable(w[1]))
         return kSoundCannotLoad;
     if (!openDevice())
         return kSoundNoDevice;
     Alias a;
     a.name = lowerCase(w[3]);
     a.chunk = Mix_LoadWAV(w[1].c_str());
+    if (!a.chunk)
+        g_fileError = Mix_GetError();
     a.channel = a.chunk ? freeChannel() : -1;
     if (a.channel < 0) {
         const int result = a.chunk ? kSoundNoDevice : kSoundCannotLoad;
@@ -317,6 +330,11 @@ const char* soundCommandError(int result)
 const char* soundDeviceError()
 {
     return g_deviceError.c_str();
+}
+
+const char* soundFileError()
+{
+    return g_fileError.c_str();
 }
 
 void setSoundCommandObserver(SoundCommandObserver observer)

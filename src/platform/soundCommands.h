@@ -27,6 +27,10 @@ const char* soundCommandError(int result);
 // Why the audio device could not be opened the last time it failed (the audio library's words);
 // empty if it never failed. The audio back-ends' own messages are kept off standard error.
 const char* soundDeviceError();
+// Why a sound file last failed to load (kSoundCannotLoad): the sound library's words for a file
+// it cannot decode, or the system's for one it was not given ("No such file or directory", "not
+// a regular file (a named pipe)").
+const char* soundFileError();
 
 // Called after every command with the command and its result; empty to stop observing.
 using SoundCommandObserver = std::function<void(const char* command, int result)>;

@@ -96,8 +96,12 @@ cWeaponPanel::~cWeaponPanel()
 void cWeaponPanel::loadIcons()
 {
     // A missing icon leaves its image empty; the box is drawn without it.
-    m_grenadeIcon.loadBmp(kGrenadeIconFile);
-    m_rocketIcon.loadBmp(kRocketIconFile);
+    for (const auto& icon : {std::make_pair(&m_grenadeIcon, kGrenadeIconFile),
+                             std::make_pair(&m_rocketIcon, kRocketIconFile)}) {
+        if (!icon.first->loadBmp(icon.second))
+            std::fprintf(stderr, "cWeaponPanel: cannot load the icon \"%s\": %s\n", icon.second,
+                         icon.first->getError().c_str());
+    }
 }
 
 void cWeaponPanel::freeIcons()

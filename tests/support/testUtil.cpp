@@ -1,9 +1,11 @@
 // testUtil.cpp -- temporary folders, file helpers and output capture for the tests
 #include "support/testUtil.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +77,53 @@ bool fileExists(const std::string& path)
 void makeDir(const std::string& path)
 {
     std::filesystem::create_directories(path);
+}
+
+void makeFifo(const std::string& path)
+{
+    if (mkfifo(path.c_str(), 0644) != 0)
+        throw std::runtime_error("cannot make the named pipe " + path);
+}
+
+FifoWatchdog::FifoWatchdog(const std::string& path) : m_path(path)
+{
+    m_thread = std::thread([this] { watch(); });
+}
+
+FifoWatchdog::~FifoWatchdog()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void FifoWatchdog::watch()
+{
+    using namespace std::chrono_literals;
+    // Far beyond any honest read of a small file, even under the sanitizers on a busy machine.
+    constexpr auto kPatience = 20s;
+    constexpr auto kRetry = 10ms;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_wake.wait_for(lock, kPatience, [this] { return m_stop; }))
+        return;
+    // A writer can open the pipe without waiting only while a reader has it open. A writer that
+    // waits is set free by a reader, which leaves at once: its writes then fail.
+    while (!m_wake.wait_for(lock, kRetry, [this] { return m_stop; })) {
+        const int fd = open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            close(fd);
+            m_released = true;
+        }
+        struct stat st;
+        if (stat(m_path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+            const int reader = open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (reader >= 0)
+                close(reader);
+        }
+    }
 }
 
 }  // namespace testutil

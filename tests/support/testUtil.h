@@ -1,7 +1,11 @@
 // testUtil.h -- temporary folders, file helpers and output capture for the tests
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testutil {
@@ -39,5 +43,32 @@ void writeTextFile(const std::string& path, const std::string& text);
 std::vector<unsigned char> readFile(const std::string& path);
 bool fileExists(const std::string& path);
 void makeDir(const std::string& path);
+// Makes a named pipe (FIFO) at path.
+void makeFifo(const std::string& path);
+
+// While it lives, a reader that waits on the named pipe at path for longer than a generous bound
+// is set free: the pipe is opened for writing and closed, so the reader sees its end (a writer
+// that waits is likewise set free, and its writes fail). A test that plants a pipe thus fails
+// instead of hanging when the code under test waits on it.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(const std::string& path);
+    ~FifoWatchdog();
+    FifoWatchdog(const FifoWatchdog&) = delete;
+    FifoWatchdog& operator=(const FifoWatchdog&) = delete;
+
+    // Whether a reader had to be set free.
+    bool released() const { return m_released; }
+
+private:
+    void watch();
+
+    std::string m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::atomic<bool> m_released{false};
+    std::thread m_thread;
+};
 
 }  // namespace testutil
