@@ -75,13 +75,26 @@ protected:
     int count(int x0, int y0, int x1, int y1,
               const std::function<bool(const testgl::Rgba&)>& test) const
     {
-        std::vector<testgl::Rgba> pixels(static_cast<size_t>((x1 - x0) * (y1 - y0)));
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x0, winH - y1, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        int n = 0;
-        for (const testgl::Rgba& p : pixels)
-            n += test(p) ? 1 : 0;
-        return n;
+        return testgl::countPixels(x0, y0, x1, y1, winH, test);
+    }
+
+    // A 24 x 24 meadow with one tree in its middle (seeds are tried until one grows it), the
+    // squad at (gx, gy), every tree casting a shadow, one frame drawn.
+    cLevel& playOneTree(int gx, int gy)
+    {
+        Rows rows = testmaps::uniform(24, 24, '.');
+        rows[12][12] = 'F';
+        rows[gy][gx] = 'G';
+        rows[22][22] = 'R';
+        cLevel& l = play(rows, 1, &testunits::realMeshes(KOBBS_GAME_DIR));
+        for (uint32_t seed = 6; l.getTerrain().getTreeCount() == 0 && seed < 60; ++seed)
+            setUp(seed);
+        EXPECT_EQ(l.getTerrain().getTreeCount(), 1);
+        for (int i = 0; i < 9; ++i)
+            toggle('-');
+        l.update(60);
+        frame();
+        return l;
     }
 
     void TearDown() override
@@ -471,18 +484,8 @@ TEST_F(LevelRenderTest, TheCulledPathShowsAllTheGroundThePlainPathShows)
 
 TEST_F(LevelRenderTest, TreesCastShadowsAtDuskButNotAtNight)
 {
-    Rows rows = testmaps::uniform(24, 24, '.');
-    rows[12][12] = 'F';
-    rows[6][12] = 'G';
-    rows[22][22] = 'R';
-    cLevel& l = play(rows, 1, &testunits::realMeshes(KOBBS_GAME_DIR));
-    for (uint32_t seed = 6; l.getTerrain().getTreeCount() == 0 && seed < 60; ++seed)
-        setUp(seed);
+    cLevel& l = playOneTree(12, 6);
     ASSERT_EQ(l.getTerrain().getTreeCount(), 1);
-    for (int i = 0; i < 9; ++i)
-        toggle('-');  // every tree casts
-    l.update(60);
-    frame();
     // The stencil buffer under the tree's shade, wherever the light stands: any ground pixel
     // counted into a shadow volume.
     const auto shaded = [&] {
@@ -509,18 +512,8 @@ TEST_F(LevelRenderTest, TreesCastShadowsAtDuskButNotAtNight)
 // ground beside it, and the night comes without a flash of light.
 TEST_F(LevelRenderTest, DuskNeverLightsTheShadowsAndNightfallDoesNotFlash)
 {
-    Rows rows = testmaps::uniform(24, 24, '.');
-    rows[12][12] = 'F';
-    rows[3][4] = 'G';
-    rows[22][22] = 'R';
-    cLevel& l = play(rows, 1, &testunits::realMeshes(KOBBS_GAME_DIR));
-    for (uint32_t seed = 6; l.getTerrain().getTreeCount() == 0 && seed < 60; ++seed)
-        setUp(seed);
+    cLevel& l = playOneTree(4, 3);
     ASSERT_EQ(l.getTerrain().getTreeCount(), 1);
-    for (int i = 0; i < 9; ++i)
-        toggle('-');  // every tree casts
-    l.update(60);
-    frame();
     const cTreeInstance tree = l.getTerrain().getTrees()[0];
     // Ground points around the tree (clear of its crown), as shadowed or lit pixels.
     struct Means {

@@ -365,17 +365,7 @@ protected:
     // Pixels of the box [x0, x1) x [y0, y1) (top-left origin) for which the test holds.
     int count(int x0, int y0, int x1, int y1, bool (*test)(const testgl::Rgba&))
     {
-        x0 = std::max(x0, 0);
-        x1 = std::min(x1, kW);
-        if (x1 <= x0)
-            return 0;
-        std::vector<testgl::Rgba> pixels(static_cast<size_t>((x1 - x0) * (y1 - y0)));
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x0, kH - y1, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        int n = 0;
-        for (const testgl::Rgba& p : pixels)
-            n += test(p) ? 1 : 0;
-        return n;
+        return testgl::countPixels(std::max(x0, 0), y0, std::min(x1, kW), y1, kH, test);
     }
 
     static bool white(const testgl::Rgba& p) { return p.r > 200 && p.g > 200 && p.b > 200; }

@@ -149,14 +149,9 @@ class WindowTest : public ::testing::Test
     // Pixels that are not black in a box of the window (top-left origin).
     int inkPixels(int x0, int y0, int x1, int y1)
     {
-        const int h = canvas->height();
-        std::vector<testgl::Rgba> pixels(static_cast<size_t>((x1 - x0) * (y1 - y0)));
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x0, h - y1, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        int n = 0;
-        for (const testgl::Rgba& p : pixels)
-            n += (p.r | p.g | p.b) != 0 ? 1 : 0;
-        return n;
+        return testgl::countPixels(x0, y0, x1, y1, canvas->height(), [](const testgl::Rgba& p) {
+            return (p.r | p.g | p.b) != 0;
+        });
     }
 
     std::unique_ptr<testutil::ScopedChdir> cd;

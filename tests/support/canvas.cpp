@@ -6,6 +6,8 @@
 
 #include "support/glContext.h"
 
+#include <vector>
+
 namespace testgl {
 namespace {
 
@@ -90,6 +92,21 @@ Canvas::~Canvas()
     glDrawBuffer(GL_BACK);
     glReadBuffer(GL_BACK);
     glViewport(0, 0, kWidth, kHeight);
+}
+
+int countPixels(int x0, int y0, int x1, int y1, int windowHeight,
+                const std::function<bool(const Rgba&)>& test)
+{
+    if (x1 <= x0 || y1 <= y0)
+        return 0;
+    std::vector<Rgba> pixels(static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x0, windowHeight - y1, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+    int n = 0;
+    for (const Rgba& p : pixels)
+        n += test(p) ? 1 : 0;
+    return n;
 }
 
 }  // namespace testgl

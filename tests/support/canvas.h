@@ -3,6 +3,10 @@
 
 #include <GL/gl.h>
 
+#include <functional>
+
+#include "support/glContext.h"
+
 namespace testgl {
 
 // A w x h framebuffer object with colour, depth and stencil (8 bits), bound for drawing and
@@ -28,5 +32,10 @@ private:
     GLuint m_colour = 0;
     GLuint m_depthStencil = 0;
 };
+
+// How many pixels of the box [x0, x1) x [y0, y1) of the bound framebuffer, a window of the given
+// height counted from its top left as the 2-D layers place things, pass the test.
+int countPixels(int x0, int y0, int x1, int y1, int windowHeight,
+                const std::function<bool(const Rgba&)>& test);
 
 }  // namespace testgl
