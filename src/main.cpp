@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +92,9 @@ int main(int argc, char** argv)
     // Whole lines on both streams, so that they never splice when they share one pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     std::setvbuf(stderr, nullptr, _IOLBF, BUFSIZ);
+    // A cache write beyond a file-size limit fails with an error the game reports, instead of
+    // ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     cOptions options;
     std::string error;
