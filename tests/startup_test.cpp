@@ -336,6 +336,28 @@ TEST(Options, SeedReplaysTheRun)
     EXPECT_LT(same * 4, other) << "seed 7 twice";
 }
 
+// Under a file-size limit smaller than a model cache, writing the cache fails; the game says so
+// and plays on instead of being ended by the limit's signal.
+TEST(Options, AFileSizeLimitStopsACacheButNotTheGame)
+{
+    GameFolder folder(true);
+    writeCampaign(folder);
+    GameProcess::Options options;
+    options.binary = "/usr/bin/prlimit";
+    options.args = {"--fsize=100000", kGameBinary};
+    GameProcess game(folder.path(), options);
+    ASSERT_TRUE(game.waitFor([&] { return game.out().find("LOD = 1\n") != std::string::npos; }))
+        << game.err();
+    EXPECT_NE(game.err().find("cMeshCont: cannot write the cache \"models/kobb.m\": File too large"),
+              std::string::npos)
+        << game.err();
+    EXPECT_FALSE(game.exited());
+    GameWindow window;
+    ASSERT_TRUE(window.find(game.pid()));
+    window.requestClose();
+    EXPECT_EQ(game.waitExit(), 0) << game.err();
+}
+
 TEST(Notice, AnEmptyMapsFolderIsExplainedInTheWindow)
 {
     GameFolder folder;
