@@ -1,5 +1,6 @@
-// soldier_test.cpp -- the player's squad: names, the chain, fire orders, following, the bazooka
-// hand-over, alerting enemies, dying, victory jumps, aiming, minimap marks and long chains
+// soldier_test.cpp -- the player's squad: names, the chain, fire orders, following (round the
+// forest along the trail of the member ahead too), the bazooka hand-over, alerting enemies,
+// dying, victory jumps, aiming, minimap marks and long chains
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,8 +14,10 @@
 #include "base/cGameSetup.h"
 #include "base/mathUtil.h"
 #include "platform/gameRandom.h"
+#include "routeGeometry.h"
 #include "support/glContext.h"
 #include "support/unitFixtures.h"
+#include "terrain/cRouteFinder.h"
 #include "terrain/cTerrain.h"
 #include "terrainTestMaps.h"
 #include "units/cBullet.h"
@@ -563,6 +566,66 @@ TEST_F(Squad, AHundredThousandMembers)
         delete leader;
         leader = nullptr;
     });
+}
+
+// The leader walks up beside the forest column, across above its top and down its far side; the
+// follower, five units behind, cannot see the leader past the column most of the way.
+TEST_F(Squad, AFollowerRoundsTheForestTheWayTheMemberAheadWent)
+{
+    leader->placeAt(10.5f, 1.5f);
+    cSoldier* f = addAt(10.5f, 0.2f);
+    const float legs[][2] = {{10.5f, 7.5f}, {15.5f, 7.5f}, {15.5f, 0.5f}};
+    int leg = 0;
+    leader->moveTo(legs[0][0], legs[0][1]);
+    for (int t = 0; t < 2000; ++t) {
+        if (!leader->isMoving() && leg < 2) {
+            ++leg;
+            leader->moveTo(legs[leg][0], legs[leg][1]);
+        }
+        const float x = f->getX(), y = f->getY();
+        tick(16);
+        ASSERT_EQ(routegeo::blockedOn(terrain, x, y, f->getX(), f->getY()), "") << "tick " << t;
+    }
+    EXPECT_EQ(leader->getX(), 15.5f);
+    EXPECT_EQ(leader->getY(), 0.5f);
+    EXPECT_GT(f->getX(), 13.0f) << "the follower stayed behind the column";
+    EXPECT_LE(distance2D(f->getX(), f->getY(), leader->getX(), leader->getY()), 3.0f);
+
+    // The trail it walked by: from point to point a straight way clear of the forest, the newest
+    // point within a spacing of the leader.
+    const int n = leader->getTrailCount();
+    ASSERT_GT(n, 2);
+    for (int i = 1; i < n; ++i) {
+        const cWaypoint& a = leader->getTrailPoint(i - 1);
+        const cWaypoint& b = leader->getTrailPoint(i);
+        EXPECT_TRUE(cRouteFinder::lineClear(terrain.getTypes(), 24, 16, a.x, a.y, b.x, b.y)) << i;
+    }
+    const cWaypoint& newest = leader->getTrailPoint(n - 1);
+    EXPECT_LT(distance2D(newest.x, newest.y, leader->getX(), leader->getY()),
+              cSoldier::kTrailSpacing);
+    // Put somewhere else, the leader starts a new trail.
+    leader->placeAt(20.5f, 12.5f);
+    tick(16);
+    EXPECT_EQ(leader->getTrailCount(), 1);
+    leader->clearTrail();
+    EXPECT_EQ(leader->getTrailCount(), 0);
+}
+
+TEST_F(Squad, AFollowerTooCloseIsNotSentIntoTheForest)
+{
+    // Right of the column (x 12 .. 13): 1.5 in -x of the leader lies in the forest.
+    leader->placeAt(13.6f, 3.0f);
+    cSoldier* f = addAt(14.0f, 3.2f);
+    f->moveTo(14.0f, 3.2f);
+    tick(0);
+    EXPECT_EQ(f->m_destX, 14.0f);
+    EXPECT_EQ(f->m_destY, 3.2f);
+    // Clear of it, the follower is sent there as always.
+    leader->placeAt(16.6f, 3.0f);
+    f->placeAt(17.0f, 3.2f);
+    tick(0);
+    EXPECT_FLOAT_EQ(f->m_destX, 15.1f);
+    EXPECT_FLOAT_EQ(f->m_destY, 3.0f);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // cSoldier.cpp -- the player's squad: following in a chain, fire orders, the bazooka, victory
 #include "units/cSoldier.h"
 
+#include <cmath>
+
 #include "base/mathUtil.h"
 #include "platform/gameRandom.h"
 #include "terrain/cTerrain.h"
@@ -33,6 +35,9 @@ constexpr int kStartStock = 100; // a new game's leader's rockets and grenades
 constexpr float kFollowTooClose = 0.75f;
 constexpr float kFollowTooFar = 3.0f;
 constexpr float kFollowGap = 1.5f;
+// A move farther than this in one tick is no walk (a restart, a unit put straight on its
+// destination): the trail starts again there. Units.
+constexpr float kTrailJump = 3.0f;
 // Dying: the body sinks one unit at once, then half a unit per second, and settles after 2 s.
 constexpr float kSinkAtOnce = 1.0f;
 constexpr float kSinkPerMs = 0.0005f;
@@ -46,6 +51,16 @@ constexpr int kLaughSteps = 150;
 constexpr unsigned char kMarkRed = 0;
 constexpr unsigned char kMarkGreen = 255;
 constexpr unsigned char kMarkBlue = 30;
+
+// Whether a follower at (fx, fy) can walk straight to (x, y) keeping clear of the forest; always
+// without a map.
+bool roomyWay(const cTerrain* terrain, float fx, float fy, float x, float y)
+{
+    const int* types = terrain ? terrain->getTypes() : nullptr;
+    return !types || cRouteFinder::wideLineClear(types, static_cast<int>(terrain->getWidth()),
+                                                 static_cast<int>(terrain->getHeight()), fx, fy,
+                                                 x, y);
+}
 
 bool isName(const char* name)
 {
@@ -202,6 +217,7 @@ void cSoldier::updateSelf(int dt, cTerrain* terrain, cProjectileManager* project
     }
 
     walkOn(terrain, dt);
+    recordTrail(terrain);
     if (grid)
         grid->setCell(cUnitGrid::toCell(m_x), cUnitGrid::toCell(m_y), m_id);
     standOnGround(terrain);
@@ -209,11 +225,97 @@ void cSoldier::updateSelf(int dt, cTerrain* terrain, cProjectileManager* project
     // Following: the member behind is kept between 0.75 and 3 units away.
     if (cSoldier* f = m_next) {
         const float d = distance2D(m_x, m_y, f->m_x, f->m_y);
-        if (d < kFollowTooClose)
-            f->moveTo(m_x - kFollowGap, m_y);
-        else if (d > kFollowTooFar)
-            f->moveTo(m_x - kFollowGap * (m_x - f->m_x) / d, m_y - kFollowGap * (m_y - f->m_y) / d);
+        if (d < kFollowTooClose) {
+            // Unless that way brushes the forest: then f keeps going where it was going.
+            if (roomyWay(terrain, f->m_x, f->m_y, m_x - kFollowGap, m_y))
+                f->moveTo(m_x - kFollowGap, m_y);
+        } else if (d > kFollowTooFar)
+            sendFollower(*f, m_x - kFollowGap * (m_x - f->m_x) / d,
+                         m_y - kFollowGap * (m_y - f->m_y) / d, terrain);
     }
+}
+
+void cSoldier::recordTrail(const cTerrain* terrain)
+{
+    const float lastX = m_trailLastX;
+    const float lastY = m_trailLastY;
+    m_trailLastX = m_x;
+    m_trailLastY = m_y;
+    if (m_trailCount > 0) {
+        const cWaypoint& newest = getTrailPoint(m_trailCount - 1);
+        const float d = distance2D(newest.x, newest.y, m_x, m_y);
+        if (d > kTrailJump) {
+            m_trailCount = 0;
+        } else {
+            // From one point to the next the way must be straight and clear, so that a follower
+            // can walk it: where it bends round a corner, the last position before the bend is
+            // kept as well.
+            const int* types = terrain ? terrain->getTypes() : nullptr;
+            const bool straight =
+                !types || cRouteFinder::lineClear(types, static_cast<int>(terrain->getWidth()),
+                                                  static_cast<int>(terrain->getHeight()),
+                                                  newest.x, newest.y, m_x, m_y);
+            if (!straight) {
+                if (newest.x != lastX || newest.y != lastY)
+                    addTrailPoint(lastX, lastY);
+                return;
+            }
+            if (d < kTrailSpacing)
+                return;
+        }
+    }
+    addTrailPoint(m_x, m_y);
+}
+
+void cSoldier::addTrailPoint(float x, float y)
+{
+    if (m_trailCount == 0)
+        m_trailStart = 0;
+    if (m_trailCount == kTrailLength) {
+        m_trailStart = (m_trailStart + 1) % kTrailLength;
+        --m_trailCount;
+    }
+    m_trail[(m_trailStart + m_trailCount) % kTrailLength] = cWaypoint{x, y};
+    ++m_trailCount;
+}
+
+void cSoldier::sendFollower(cSoldier& f, float x, float y, const cTerrain* terrain) const
+{
+    // Straight to (x, y) when that keeps clear of the forest; else round the forest the way this
+    // member went: the newest point of its trail, at least the follow gap behind it, that f can
+    // walk to, with room to spare if it can, else the newest at all. Followers thus do not brush
+    // the corners, and the trails they leave in turn stay walkable.
+    if (roomyWay(terrain, f.m_x, f.m_y, x, y)) {
+        f.moveTo(x, y);
+        return;
+    }
+    const int* types = terrain->getTypes();
+    const int w = static_cast<int>(terrain->getWidth());
+    const int h = static_cast<int>(terrain->getHeight());
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int i = m_trailCount - 1; i >= 0; --i) {
+            const cWaypoint& p = getTrailPoint(i);
+            if (pass < 2 && distance2D(p.x, p.y, m_x, m_y) < kFollowGap)
+                continue;
+            const bool clear =
+                pass == 0 ? cRouteFinder::wideLineClear(types, w, h, f.m_x, f.m_y, p.x, p.y)
+                          : cRouteFinder::lineClear(types, w, h, f.m_x, f.m_y, p.x, p.y);
+            if (clear) {
+                f.moveTo(p.x, p.y);
+                return;
+            }
+        }
+    }
+    // Nothing in sight, as from the very edge of a cell beside the forest: first the middle of
+    // its own cell, which it can always walk to and which sees more.
+    const float middleX = std::floor(f.m_x) + 0.5f;
+    const float middleY = std::floor(f.m_y) + 0.5f;
+    const int here = terrain->cellTypeAt(f.m_x, f.m_y);
+    if (here != kGroundForest && here != kGroundOutside && (f.m_x != middleX || f.m_y != middleY)) {
+        f.moveTo(middleX, middleY);
+        return;
+    }
+    f.moveTo(x, y);  // no better way seen: straight, as far as the forest lets it
 }
 
 void cSoldier::alertEnemies(cEnemy* enemies)
