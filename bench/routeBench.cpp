@@ -1,4 +1,5 @@
-// routeBench.cpp -- times the routes of move orders on 1,024 x 1,024 maps, worst cases first
+// routeBench.cpp -- times the routes of move orders on maps of the largest size a level may have
+// (1,024 x 1,024 cells) and of the campaign's largest (128 x 128), worst cases first
 //
 // usage: routeBench [REPS]   (no window needed; each figure is the median of REPS runs, 5 unless
 // given)
@@ -17,7 +18,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kSide = 1024;  // the largest map a level may have
+int kSide = 1024;  // side of the maps being measured
 
 struct Map {
     std::string name;
@@ -49,7 +50,7 @@ std::vector<Map> maps()
     }
     {
         // Walls every other row, open at alternate ends: the way winds over the whole map.
-        Map m{"winding maze, 511 turns", open(), 2.5f, 0.5f, 2.5f, kSide - 0.5f};
+        Map m{"winding maze", open(), 2.5f, 0.5f, 2.5f, kSide - 0.5f};
         for (int y = 1; y < kSide; y += 2) {
             const bool gapRight = (y / 2) % 2 == 0;
             for (int x = 0; x < kSide; ++x) {
@@ -68,8 +69,9 @@ std::vector<Map> maps()
                 m.types[i] = cTerrain::kForest;
         }
         // Clearings at both corners, so both lie in the one big open area.
-        for (int y = 0; y < 16; ++y) {
-            for (int x = 0; x < 16; ++x) {
+        const int clearing = std::max(8, kSide / 64);
+        for (int y = 0; y < clearing; ++y) {
+            for (int x = 0; x < clearing; ++x) {
                 m.types[static_cast<size_t>(y) * kSide + static_cast<size_t>(x)] = cTerrain::kPlain;
                 m.types[static_cast<size_t>(kSide - 1 - y) * kSide +
                         static_cast<size_t>(kSide - 1 - x)] = cTerrain::kPlain;
@@ -79,10 +81,11 @@ std::vector<Map> maps()
     }
     {
         // A click deep inside a forest that covers most of the map: the nearest open cell is
-        // 400 cells off.
+        // 40 % of the side off.
         Map m{"click in a forest block", open(), 2.5f, 2.5f, kSide / 2.0f, kSide / 2.0f};
-        for (int y = 100; y < kSide - 100; ++y) {
-            for (int x = 100; x < kSide - 100; ++x)
+        const int margin = kSide / 10;
+        for (int y = margin; y < kSide - margin; ++y) {
+            for (int x = margin; x < kSide - margin; ++x)
                 forest(m.types, x, y);
         }
         out.push_back(m);
@@ -90,9 +93,10 @@ std::vector<Map> maps()
     {
         // A click into a meadow walled in by forest: unreachable, the order ends at the wall.
         Map m{"click into a walled meadow", open(), 2.5f, 2.5f, far, far};
-        for (int i = kSide - 300; i < kSide; ++i) {
-            forest(m.types, i, kSide - 300);
-            forest(m.types, kSide - 300, i);
+        const int corner = kSide - kSide * 3 / 10;
+        for (int i = corner; i < kSide; ++i) {
+            forest(m.types, i, corner);
+            forest(m.types, corner, i);
         }
         out.push_back(m);
     }
@@ -115,11 +119,8 @@ double ms(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+void measure(int reps)
 {
-    const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     std::printf("Routes on %d x %d cells, median of %d runs\n\n", kSide, kSide, reps);
     std::printf("%-30s %12s %12s %10s %10s %10s\n", "case", "first ms", "again ms", "expanded",
                 "waypoints", "work MB");
@@ -147,9 +148,21 @@ int main(int argc, char** argv)
         std::printf("%-30s %12.2f %12.2f %10d %10zu %10.1f\n", m.name.c_str(), median(first),
                     median(again), expanded, waypoints, static_cast<double>(bytes) / 1048576.0);
     }
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    for (const int side : {cTerrain::kMaxMapSide, 128}) {
+        kSide = side;
+        measure(reps);
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("\npeak resident: %.0f MB (the maps themselves take 4 MB each)\n",
+    std::printf("peak resident: %.0f MB (each 1,024 x 1,024 map itself takes 4 MB)\n",
                 static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;
 }
