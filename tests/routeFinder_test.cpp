@@ -63,8 +63,24 @@ protected:
             EXPECT_EQ(blockedOn(s, route[i]), "") << "segment " << i;
             a = route[i];
         }
+        // Between two turns the way keeps its clearance from the trees (near the turns
+        // themselves, at cell centres, it has half a unit).
+        for (size_t i = 0; i + 2 < route.size(); ++i) {
+            const cWaypoint a0 = route[i], b0 = route[i + 1];
+            const double len = std::hypot(b0.x - a0.x, b0.y - a0.y);
+            const double trim = (cRouteFinder::kClearance + cRouteFinder::kStandingRoom) / len;
+            if (trim >= 0.5)
+                continue;
+            EXPECT_EQ(blockedOn({static_cast<float>(a0.x + (b0.x - a0.x) * trim),
+                                 static_cast<float>(a0.y + (b0.y - a0.y) * trim)},
+                                {static_cast<float>(b0.x - (b0.x - a0.x) * trim),
+                                 static_cast<float>(b0.y - (b0.y - a0.y) * trim)},
+                                cRouteFinder::kClearance * 0.999),
+                      "")
+                << "segment " << i + 1 << " brushes the trees";
+        }
         // Dropping a turn would bring the way within the clearance of a blocked cell (away from
-        // the turn's neighbours themselves).
+        // the turn's neighbours themselves; a way right at the clearance counts as within).
         for (size_t i = 0; i + 1 < route.size(); ++i) {
             const cWaypoint before = i == 0 ? from : route[i - 1];
             const cWaypoint after = route[i + 1];
@@ -75,7 +91,7 @@ protected:
             const cWaypoint e{static_cast<float>(after.x - (after.x - before.x) * trim),
                               static_cast<float>(after.y - (after.y - before.y) * trim)};
             EXPECT_TRUE(trim >= 0.5 || blockedOn(before, after) != "" ||
-                        blockedOn(s, e, cRouteFinder::kClearance * 0.999) != "")
+                        blockedOn(s, e, cRouteFinder::kClearance * 1.001) != "")
                 << "turn " << i << " at " << route[i].x << "," << route[i].y
                 << " could be dropped";
         }
@@ -184,6 +200,60 @@ INSTANTIATE_TEST_SUITE_P(Maps, RouteCaseTest, ::testing::ValuesIn(kRouteCases),
                          [](const ::testing::TestParamInfo<RouteCase>& i) {
                              return std::string(i.param.name);
                          });
+
+// Woods of random blocks and thin walls on maps of random size, orders from anywhere to anywhere:
+// every route keeps every rule above.
+TEST_F(RouteFinderTest, RandomWoodsKeepEveryRule)
+{
+    uint32_t state = 12345;
+    auto next = [&state](int n) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
+    };
+    int routes = 0;
+    for (int map = 0; map < 200; ++map) {
+        const int mw = 16 + next(30), mh = 16 + next(30);
+        Rows rows = testmaps::uniform(mw, mh, '.');
+        for (int b = 5 + next(20); b > 0; --b) {
+            const int x0 = next(mw), y0 = next(mh);
+            int bw = 1 + next(6), bh = 1 + next(6);
+            if (next(2))
+                (next(2) ? bw : bh) = 1;
+            fillCells(rows, x0, y0, std::min(mw - 1, x0 + bw - 1), std::min(mh - 1, y0 + bh - 1),
+                      'F');
+        }
+        build(rows);
+        for (int k = 0; k < 4; ++k) {
+            const cWaypoint from{1.0f + next(mw - 2) + next(100) / 100.0f,
+                                 1.0f + next(mh - 2) + next(100) / 100.0f};
+            const cWaypoint to{1.0f + next(mw - 2) + 0.37f, 1.0f + next(mh - 2) + 0.61f};
+            std::vector<cWaypoint> route;
+            if (terrain.cellTypeAt(from.x, from.y) == cTerrain::kForest) {
+                EXPECT_FALSE(finder.find(from.x, from.y, to.x, to.y, route));
+                continue;
+            }
+            if (!finder.find(from.x, from.y, to.x, to.y, route)) {
+                // Straight, then: clear beyond the walker's standing room.
+                const double room = cRouteFinder::kStandingRoom / std::hypot(to.x - from.x, to.y - from.y);
+                const cWaypoint s{static_cast<float>(from.x + (to.x - from.x) * room),
+                                  static_cast<float>(from.y + (to.y - from.y) * room)};
+                EXPECT_EQ(blockedOn(s, to), "") << "map " << map << " order " << k;
+                continue;
+            }
+            ++routes;
+            SCOPED_TRACE("map " + std::to_string(map) + " order " + std::to_string(k));
+
+            expectSound(from, route);
+            const cWaypoint near = nearestReachable(from, to);
+            const bool reachable = terrain.cellTypeAt(to.x, to.y) != cTerrain::kForest &&
+                                   static_cast<int>(near.x) == static_cast<int>(to.x) &&
+                                   static_cast<int>(near.y) == static_cast<int>(to.y);
+            EXPECT_EQ(route.back().x, reachable ? to.x : near.x);
+            EXPECT_EQ(route.back().y, reachable ? to.y : near.y);
+        }
+    }
+    EXPECT_GT(routes, 300);
+}
 
 TEST_F(RouteFinderTest, AClearLineNeedsNoRoute)
 {
