@@ -153,6 +153,29 @@ void measure(int reps)
 
 }  // namespace
 
+// A follower that has lost sight of the member ahead searches a window of at most 80 x 80 cells
+// round the two, every tick until it sees it again: the map of the window is set anew each time.
+void followerSearch(int reps)
+{
+    kSide = 80;
+    const std::vector<Map> cases = maps();
+    std::vector<double> times;
+    for (int r = 0; r < reps; ++r) {
+        cRouteFinder finder;
+        std::vector<cWaypoint> route;
+        const auto t0 = Clock::now();
+        constexpr int kSearches = 100;
+        for (int i = 0; i < kSearches; ++i) {
+            const Map& m = cases[static_cast<size_t>(i) % 2];  // the wall and the maze
+            finder.setMap(m.types.data(), kSide, kSide);
+            finder.find(m.fromX, m.fromY, m.toX, m.toY, route);
+        }
+        times.push_back(ms(t0, Clock::now()) * 1000.0 / kSearches);
+    }
+    std::printf("A follower's search round the forest, 80 x 80 window: %.0f us (median of %d)\n\n",
+                median(times), reps);
+}
+
 int main(int argc, char** argv)
 {
     const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
@@ -160,6 +183,7 @@ int main(int argc, char** argv)
         kSide = side;
         measure(reps);
     }
+    followerSearch(reps);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak resident: %.0f MB (each 1,024 x 1,024 map itself takes 4 MB)\n",

@@ -1,6 +1,6 @@
 // soldier_test.cpp -- the player's squad: names, the chain, fire orders, following (round the
-// forest along the trail of the member ahead too), the bazooka hand-over, alerting enemies,
-// dying, victory jumps, aiming, minimap marks and long chains
+// forest too), the bazooka hand-over, alerting enemies, dying, victory jumps, aiming, minimap
+// marks and long chains
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,7 +17,6 @@
 #include "routeGeometry.h"
 #include "support/glContext.h"
 #include "support/unitFixtures.h"
-#include "terrain/cRouteFinder.h"
 #include "terrain/cTerrain.h"
 #include "terrainTestMaps.h"
 #include "units/cBullet.h"
@@ -568,13 +567,16 @@ TEST_F(Squad, AHundredThousandMembers)
     });
 }
 
-// The leader walks up beside the forest column, across above its top and down its far side; the
-// follower, five units behind, cannot see the leader past the column most of the way.
-TEST_F(Squad, AFollowerRoundsTheForestTheWayTheMemberAheadWent)
+// The leader walks up close beside the forest column (x 12 .. 13, y 0 .. 6), across just above
+// its top and down its far side: the two followers lose sight of the member ahead behind the
+// column, the second even while close to it.
+TEST_F(Squad, FollowersRoundTheForestToTheMemberAhead)
 {
-    leader->placeAt(10.5f, 1.5f);
-    cSoldier* f = addAt(10.5f, 0.2f);
-    const float legs[][2] = {{10.5f, 7.5f}, {15.5f, 7.5f}, {15.5f, 0.5f}};
+    leader->placeAt(11.9f, 1.5f);
+    addAt(11.5f, 0.2f);
+    addAt(10.5f, 0.2f);
+    const std::vector<cSoldier*> squad = {leader, leader->getNext(), leader->getNext()->getNext()};
+    const float legs[][2] = {{11.9f, 6.1f}, {13.1f, 6.1f}, {13.1f, 0.5f}};
     int leg = 0;
     leader->moveTo(legs[0][0], legs[0][1]);
     for (int t = 0; t < 2000; ++t) {
@@ -582,33 +584,44 @@ TEST_F(Squad, AFollowerRoundsTheForestTheWayTheMemberAheadWent)
             ++leg;
             leader->moveTo(legs[leg][0], legs[leg][1]);
         }
-        const float x = f->getX(), y = f->getY();
+        float was[3][2];
+        for (int i = 0; i < 3; ++i) {
+            was[i][0] = squad[i]->getX();
+            was[i][1] = squad[i]->getY();
+        }
         tick(16);
-        ASSERT_EQ(routegeo::blockedOn(terrain, x, y, f->getX(), f->getY()), "") << "tick " << t;
+        for (int i = 1; i < 3; ++i) {
+            ASSERT_EQ(routegeo::blockedOn(terrain, was[i][0], was[i][1], squad[i]->getX(),
+                                          squad[i]->getY()),
+                      "")
+                << "member " << i << " tick " << t;
+        }
     }
-    EXPECT_EQ(leader->getX(), 15.5f);
+    EXPECT_EQ(leader->getX(), 13.1f);
     EXPECT_EQ(leader->getY(), 0.5f);
-    EXPECT_GT(f->getX(), 13.0f) << "the follower stayed behind the column";
-    EXPECT_LE(distance2D(f->getX(), f->getY(), leader->getX(), leader->getY()), 3.0f);
-
-    // The trail it walked by: from point to point a straight way clear of the forest, the newest
-    // point within a spacing of the leader.
-    const int n = leader->getTrailCount();
-    ASSERT_GT(n, 2);
-    for (int i = 1; i < n; ++i) {
-        const cWaypoint& a = leader->getTrailPoint(i - 1);
-        const cWaypoint& b = leader->getTrailPoint(i);
-        EXPECT_TRUE(cRouteFinder::lineClear(terrain.getTypes(), 24, 16, a.x, a.y, b.x, b.y)) << i;
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_GT(squad[i]->getX(), 13.0f) << "member " << i << " stayed behind the column";
+        EXPECT_LE(distance2D(squad[i]->getX(), squad[i]->getY(), squad[i - 1]->getX(),
+                             squad[i - 1]->getY()),
+                  3.0f);
+        EXPECT_EQ(routegeo::blockedOn(terrain, squad[i]->getX(), squad[i]->getY(),
+                                      squad[i - 1]->getX(), squad[i - 1]->getY()),
+                  "")
+            << "member " << i << " out of sight";
     }
-    const cWaypoint& newest = leader->getTrailPoint(n - 1);
-    EXPECT_LT(distance2D(newest.x, newest.y, leader->getX(), leader->getY()),
-              cSoldier::kTrailSpacing);
-    // Put somewhere else, the leader starts a new trail.
-    leader->placeAt(20.5f, 12.5f);
-    tick(16);
-    EXPECT_EQ(leader->getTrailCount(), 1);
-    leader->clearTrail();
-    EXPECT_EQ(leader->getTrailCount(), 0);
+}
+
+TEST_F(Squad, AFollowerCloseByButBehindTheForestWalksRound)
+{
+    // Two units apart, the forest column (x 12 .. 13, y 0 .. 6) between them.
+    leader->placeAt(13.5f, 3.0f);
+    cSoldier* f = addAt(11.5f, 3.0f);
+    for (int t = 0; t < 600; ++t)
+        tick(16);
+    EXPECT_GT(f->getX(), 13.0f) << "it never went round the column";
+    EXPECT_EQ(routegeo::blockedOn(terrain, f->getX(), f->getY(), leader->getX(), leader->getY()),
+              "");
+    EXPECT_LE(distance2D(f->getX(), f->getY(), leader->getX(), leader->getY()), 3.0f);
 }
 
 TEST_F(Squad, AFollowerTooCloseIsNotSentIntoTheForest)

@@ -183,7 +183,6 @@ void cLevel::restart()
         soldier->setNext(nullptr);
         soldier->revive();
         soldier->returnHome();
-        soldier->clearTrail();
         soldier->setZ(m_terrain.heightAt(soldier->getX(), soldier->getY()));
         soldier->setMood(cSoldier::kMoodFighting);
         if (tail)

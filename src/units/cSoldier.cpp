@@ -1,10 +1,13 @@
 // cSoldier.cpp -- the player's squad: following in a chain, fire orders, the bazooka, victory
 #include "units/cSoldier.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "base/mathUtil.h"
 #include "platform/gameRandom.h"
+#include "terrain/cRouteFinder.h"
 #include "terrain/cTerrain.h"
 #include "units/cBullet.h"
 #include "units/cEnemy.h"
@@ -35,9 +38,6 @@ constexpr int kStartStock = 100; // a new game's leader's rockets and grenades
 constexpr float kFollowTooClose = 0.75f;
 constexpr float kFollowTooFar = 3.0f;
 constexpr float kFollowGap = 1.5f;
-// A move farther than this in one tick is no walk (a restart, a unit put straight on its
-// destination): the trail starts again there. Units.
-constexpr float kTrailJump = 3.0f;
 // Dying: the body sinks one unit at once, then half a unit per second, and settles after 2 s.
 constexpr float kSinkAtOnce = 1.0f;
 constexpr float kSinkPerMs = 0.0005f;
@@ -60,6 +60,56 @@ bool roomyWay(const cTerrain* terrain, float fx, float fy, float x, float y)
     return !types || cRouteFinder::wideLineClear(types, static_cast<int>(terrain->getWidth()),
                                                  static_cast<int>(terrain->getHeight()), fx, fy,
                                                  x, y);
+}
+
+// Whether a walker at (fx, fy) can walk straight to (x, y); always without a map.
+bool inSight(const cTerrain* terrain, float fx, float fy, float x, float y)
+{
+    const int* types = terrain ? terrain->getTypes() : nullptr;
+    return !types || cRouteFinder::lineClear(types, static_cast<int>(terrain->getWidth()),
+                                             static_cast<int>(terrain->getHeight()), fx, fy, x, y);
+}
+
+// A follower that sees no way on searches a route in a window of the map round it and the
+// member ahead: this many cells beyond the two on every side, and at most so many a side.
+constexpr int kNearbyMargin = 8;
+constexpr int kNearbyMaxSide = 64;
+
+// The first point of a route round the forest from (fx, fy) to (tx, ty), searched within the
+// window; false when there is none, or the two are too far apart for a window.
+bool nearbyRouteStart(const cTerrain& terrain, float fx, float fy, float tx, float ty,
+                      cWaypoint& out)
+{
+    const int* types = terrain.getTypes();
+    const int w = static_cast<int>(terrain.getWidth());
+    const int h = static_cast<int>(terrain.getHeight());
+    if (!types || !(std::fabs(tx - fx) < kNearbyMaxSide && std::fabs(ty - fy) < kNearbyMaxSide))
+        return false;
+    const int x0 = std::max(0, static_cast<int>(std::floor(std::min(fx, tx))) - kNearbyMargin);
+    const int y0 = std::max(0, static_cast<int>(std::floor(std::min(fy, ty))) - kNearbyMargin);
+    const int x1 = std::min(w - 1, static_cast<int>(std::floor(std::max(fx, tx))) + kNearbyMargin);
+    const int y1 = std::min(h - 1, static_cast<int>(std::floor(std::max(fy, ty))) + kNearbyMargin);
+    if (x1 < x0 || y1 < y0 || x1 - x0 >= kNearbyMaxSide + 2 * kNearbyMargin ||
+        y1 - y0 >= kNearbyMaxSide + 2 * kNearbyMargin)
+        return false;
+    // One window and finder for all followers: the game runs on one thread.
+    static std::vector<int> window;
+    static cRouteFinder finder;
+    static std::vector<cWaypoint> route;
+    const int ww = x1 - x0 + 1;
+    const int wh = y1 - y0 + 1;
+    window.resize(static_cast<size_t>(ww) * static_cast<size_t>(wh));
+    for (int y = 0; y < wh; ++y) {
+        for (int x = 0; x < ww; ++x)
+            window[static_cast<size_t>(y * ww + x)] = types[(y0 + y) * w + x0 + x];
+    }
+    finder.setMap(window.data(), ww, wh);
+    const float ox = static_cast<float>(x0);
+    const float oy = static_cast<float>(y0);
+    if (!finder.find(fx - ox, fy - oy, tx - ox, ty - oy, route))
+        return false;
+    out = cWaypoint{route[0].x + ox, route[0].y + oy};
+    return true;
 }
 
 bool isName(const char* name)
@@ -217,105 +267,43 @@ void cSoldier::updateSelf(int dt, cTerrain* terrain, cProjectileManager* project
     }
 
     walkOn(terrain, dt);
-    recordTrail(terrain);
     if (grid)
         grid->setCell(cUnitGrid::toCell(m_x), cUnitGrid::toCell(m_y), m_id);
     standOnGround(terrain);
 
-    // Following: the member behind is kept between 0.75 and 3 units away.
+    // Following: the member behind is kept between 0.75 and 3 units away, and in sight: with the
+    // forest between them it is as good as far.
     if (cSoldier* f = m_next) {
         const float d = distance2D(m_x, m_y, f->m_x, f->m_y);
         if (d < kFollowTooClose) {
             // Unless that way brushes the forest: then f keeps going where it was going.
             if (roomyWay(terrain, f->m_x, f->m_y, m_x - kFollowGap, m_y))
                 f->moveTo(m_x - kFollowGap, m_y);
-        } else if (d > kFollowTooFar)
-            sendFollower(*f, m_x - kFollowGap * (m_x - f->m_x) / d,
-                         m_y - kFollowGap * (m_y - f->m_y) / d, terrain);
-    }
-}
-
-void cSoldier::recordTrail(const cTerrain* terrain)
-{
-    const float lastX = m_trailLastX;
-    const float lastY = m_trailLastY;
-    m_trailLastX = m_x;
-    m_trailLastY = m_y;
-    if (m_trailCount > 0) {
-        const cWaypoint& newest = getTrailPoint(m_trailCount - 1);
-        const float d = distance2D(newest.x, newest.y, m_x, m_y);
-        if (d > kTrailJump) {
-            m_trailCount = 0;
         } else {
-            // From one point to the next the way must be straight and clear, so that a follower
-            // can walk it: where it bends round a corner, the last position before the bend is
-            // kept as well.
-            const int* types = terrain ? terrain->getTypes() : nullptr;
-            const bool straight =
-                !types || cRouteFinder::lineClear(types, static_cast<int>(terrain->getWidth()),
-                                                  static_cast<int>(terrain->getHeight()),
-                                                  newest.x, newest.y, m_x, m_y);
-            if (!straight) {
-                if (newest.x != lastX || newest.y != lastY)
-                    addTrailPoint(lastX, lastY);
-                return;
-            }
-            if (d < kTrailSpacing)
-                return;
+            const bool far = d > kFollowTooFar;
+            if (far || !inSight(terrain, f->m_x, f->m_y, m_x, m_y))
+                sendFollower(*f, m_x - kFollowGap * (m_x - f->m_x) / d,
+                             m_y - kFollowGap * (m_y - f->m_y) / d, far, terrain);
         }
     }
-    addTrailPoint(m_x, m_y);
 }
 
-void cSoldier::addTrailPoint(float x, float y)
+void cSoldier::sendFollower(cSoldier& f, float x, float y, bool far,
+                            const cTerrain* terrain) const
 {
-    if (m_trailCount == 0)
-        m_trailStart = 0;
-    if (m_trailCount == kTrailLength) {
-        m_trailStart = (m_trailStart + 1) % kTrailLength;
-        --m_trailCount;
-    }
-    m_trail[(m_trailStart + m_trailCount) % kTrailLength] = cWaypoint{x, y};
-    ++m_trailCount;
-}
-
-void cSoldier::sendFollower(cSoldier& f, float x, float y, const cTerrain* terrain) const
-{
-    // Straight to (x, y) when that keeps clear of the forest; else round the forest the way this
-    // member went: the newest point of its trail, at least the follow gap behind it, that f can
-    // walk to, with room to spare if it can, else the newest at all. Followers thus do not brush
-    // the corners, and the trails they leave in turn stay walkable.
-    if (roomyWay(terrain, f.m_x, f.m_y, x, y)) {
+    // Far behind, straight to (x, y) when that keeps clear of the forest; else the first turn of
+    // a short route round the forest to this member. Near the forest followers thus walk round
+    // its corners rather than brushing them or stopping at them.
+    if (far && roomyWay(terrain, f.m_x, f.m_y, x, y)) {
         f.moveTo(x, y);
         return;
     }
-    const int* types = terrain->getTypes();
-    const int w = static_cast<int>(terrain->getWidth());
-    const int h = static_cast<int>(terrain->getHeight());
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int i = m_trailCount - 1; i >= 0; --i) {
-            const cWaypoint& p = getTrailPoint(i);
-            if (pass < 2 && distance2D(p.x, p.y, m_x, m_y) < kFollowGap)
-                continue;
-            const bool clear =
-                pass == 0 ? cRouteFinder::wideLineClear(types, w, h, f.m_x, f.m_y, p.x, p.y)
-                          : cRouteFinder::lineClear(types, w, h, f.m_x, f.m_y, p.x, p.y);
-            if (clear) {
-                f.moveTo(p.x, p.y);
-                return;
-            }
-        }
-    }
-    // Nothing in sight, as from the very edge of a cell beside the forest: first the middle of
-    // its own cell, which it can always walk to and which sees more.
-    const float middleX = std::floor(f.m_x) + 0.5f;
-    const float middleY = std::floor(f.m_y) + 0.5f;
-    const int here = terrain->cellTypeAt(f.m_x, f.m_y);
-    if (here != kGroundForest && here != kGroundOutside && (f.m_x != middleX || f.m_y != middleY)) {
-        f.moveTo(middleX, middleY);
+    cWaypoint turn;
+    if (terrain && nearbyRouteStart(*terrain, f.m_x, f.m_y, m_x, m_y, turn)) {
+        f.moveTo(turn.x, turn.y);
         return;
     }
-    f.moveTo(x, y);  // no better way seen: straight, as far as the forest lets it
+    f.moveTo(x, y);  // no way round seen: straight, as far as the forest lets it
 }
 
 void cSoldier::alertEnemies(cEnemy* enemies)

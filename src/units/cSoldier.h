@@ -1,7 +1,6 @@
 // cSoldier.h -- a member of the player's squad; the squad is a chain led by its head
 #pragma once
 
-#include "terrain/cRouteFinder.h"
 #include "units/cUnit.h"
 
 class cEnemy;
@@ -57,18 +56,6 @@ public:
     // Draws this member and every member after it, marking the alive ones on the minimap.
     void draw();
 
-    // The trail: points this member walked through, kTrailSpacing apart, the newest kTrailLength
-    // of them. A follower that the forest keeps from its place behind this member walks to them.
-    static constexpr int kTrailLength = 32;
-    static constexpr float kTrailSpacing = 0.5f;  // units
-    void clearTrail() { m_trailCount = 0; }
-    int getTrailCount() const { return m_trailCount; }
-    // Point i of the trail, 0 the oldest.
-    const cWaypoint& getTrailPoint(int i) const
-    {
-        return m_trail[(m_trailStart + i) % kTrailLength];
-    }
-
     cSoldier* getNext() const { return m_next; }
     void setNext(cSoldier* next) { m_next = next; }
     const char* getName() const { return m_name; }
@@ -82,17 +69,7 @@ private:
     // The part of one member's tick before the members after it update, and the part after.
     void updateSelf(int dt, cTerrain* terrain, cProjectileManager* projectiles, cUnitGrid* grid);
     void alertEnemies(cEnemy* enemies);
-    // Adds the position to the trail once it lies kTrailSpacing from the newest point, or
-    // sooner where the way bends round the forest.
-    void recordTrail(const cTerrain* terrain);
-    void addTrailPoint(float x, float y);
-    // Sends follower f to (x, y) when it can walk there straight; when the forest is in the way,
-    // to the newest point of this member's trail that it can walk to straight instead.
-    void sendFollower(cSoldier& f, float x, float y, const cTerrain* terrain) const;
-
-    cWaypoint m_trail[kTrailLength];
-    int m_trailStart = 0;  // index of the oldest point
-    int m_trailCount = 0;
-    float m_trailLastX = 0.0f;  // the position at the last recordTrail
-    float m_trailLastY = 0.0f;
+    // Sends follower f, far behind or out of sight, on: to (x, y) when it is far and can walk
+    // there straight, else along a short route round the forest towards this member.
+    void sendFollower(cSoldier& f, float x, float y, bool far, const cTerrain* terrain) const;
 };
