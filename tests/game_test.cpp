@@ -350,7 +350,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"Controls", "controls",
                     {"", " camera setup:", "       [1]+mouse = rotate X",
                      "       [2]+mouse = rotate Z", "       [3]+mouse = zoom",
-                     "       [SPACE]+mouse = move camera", ""}}),
+                     "       [SPACE]+mouse = move camera",
+                     "       [h]     = glide back to the squad leader", ""}}),
     [](const ::testing::TestParamInfo<CommandCase>& i) { return std::string(i.param.name); });
 
 TEST_F(GameTest, CommandsChangeWhatTheySay)

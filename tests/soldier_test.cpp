@@ -1,5 +1,6 @@
-// soldier_test.cpp -- the player's squad: names, the chain, fire orders, following, the bazooka
-// hand-over, alerting enemies, dying, victory jumps, aiming, minimap marks and long chains
+// soldier_test.cpp -- the player's squad: names, the chain, fire orders, following (round the
+// forest too), the bazooka hand-over, alerting enemies, dying, victory jumps, aiming, minimap
+// marks and long chains
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "base/cGameSetup.h"
 #include "base/mathUtil.h"
 #include "platform/gameRandom.h"
+#include "routeGeometry.h"
 #include "support/glContext.h"
 #include "support/unitFixtures.h"
 #include "terrain/cTerrain.h"
@@ -563,6 +565,80 @@ TEST_F(Squad, AHundredThousandMembers)
         delete leader;
         leader = nullptr;
     });
+}
+
+// The leader walks up close beside the forest column (x 12 .. 13, y 0 .. 6), across just above
+// its top and down its far side: the two followers lose sight of the member ahead behind the
+// column, the second even while close to it.
+TEST_F(Squad, FollowersRoundTheForestToTheMemberAhead)
+{
+    leader->placeAt(11.9f, 1.5f);
+    addAt(11.5f, 0.2f);
+    addAt(10.5f, 0.2f);
+    const std::vector<cSoldier*> squad = {leader, leader->getNext(), leader->getNext()->getNext()};
+    const float legs[][2] = {{11.9f, 6.1f}, {13.1f, 6.1f}, {13.1f, 0.5f}};
+    int leg = 0;
+    leader->moveTo(legs[0][0], legs[0][1]);
+    for (int t = 0; t < 2000; ++t) {
+        if (!leader->isMoving() && leg < 2) {
+            ++leg;
+            leader->moveTo(legs[leg][0], legs[leg][1]);
+        }
+        float was[3][2];
+        for (int i = 0; i < 3; ++i) {
+            was[i][0] = squad[i]->getX();
+            was[i][1] = squad[i]->getY();
+        }
+        tick(16);
+        for (int i = 1; i < 3; ++i) {
+            ASSERT_EQ(routegeo::blockedOn(terrain, was[i][0], was[i][1], squad[i]->getX(),
+                                          squad[i]->getY()),
+                      "")
+                << "member " << i << " tick " << t;
+        }
+    }
+    EXPECT_EQ(leader->getX(), 13.1f);
+    EXPECT_EQ(leader->getY(), 0.5f);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_GT(squad[i]->getX(), 13.0f) << "member " << i << " stayed behind the column";
+        EXPECT_LE(distance2D(squad[i]->getX(), squad[i]->getY(), squad[i - 1]->getX(),
+                             squad[i - 1]->getY()),
+                  3.0f);
+        EXPECT_EQ(routegeo::blockedOn(terrain, squad[i]->getX(), squad[i]->getY(),
+                                      squad[i - 1]->getX(), squad[i - 1]->getY()),
+                  "")
+            << "member " << i << " out of sight";
+    }
+}
+
+TEST_F(Squad, AFollowerCloseByButBehindTheForestWalksRound)
+{
+    // Two units apart, the forest column (x 12 .. 13, y 0 .. 6) between them.
+    leader->placeAt(13.5f, 3.0f);
+    cSoldier* f = addAt(11.5f, 3.0f);
+    for (int t = 0; t < 600; ++t)
+        tick(16);
+    EXPECT_GT(f->getX(), 13.0f) << "it never went round the column";
+    EXPECT_EQ(routegeo::blockedOn(terrain, f->getX(), f->getY(), leader->getX(), leader->getY()),
+              "");
+    EXPECT_LE(distance2D(f->getX(), f->getY(), leader->getX(), leader->getY()), 3.0f);
+}
+
+TEST_F(Squad, AFollowerTooCloseIsNotSentIntoTheForest)
+{
+    // Right of the column (x 12 .. 13): 1.5 in -x of the leader lies in the forest.
+    leader->placeAt(13.6f, 3.0f);
+    cSoldier* f = addAt(14.0f, 3.2f);
+    f->moveTo(14.0f, 3.2f);
+    tick(0);
+    EXPECT_EQ(f->m_destX, 14.0f);
+    EXPECT_EQ(f->m_destY, 3.2f);
+    // Clear of it, the follower is sent there as always.
+    leader->placeAt(16.6f, 3.0f);
+    f->placeAt(17.0f, 3.2f);
+    tick(0);
+    EXPECT_FLOAT_EQ(f->m_destX, 15.1f);
+    EXPECT_FLOAT_EQ(f->m_destY, 3.0f);
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ const char* const kControls[] = {
     "       [2]+mouse = rotate Z\n",
     "       [3]+mouse = zoom\n",
     "       [SPACE]+mouse = move camera\n",
+    "       [h]     = glide back to the squad leader\n",
     "_",
 };
 

@@ -87,6 +87,7 @@ void cLevel::tidy()
     for (bool& key : m_keys)
         key = false;
     deleteUnits();
+    dropRoute();
     m_state = kNotSetUp;
 }
 
@@ -126,6 +127,7 @@ bool cLevel::setUp()
     m_setup.m_camera = &m_camera;
 
     cImage map;
+    m_routeFinder.setMap(nullptr, 0, 0);
     if (!loadMap(map))
         return false;
     const int w = map.getWidth();
@@ -134,6 +136,7 @@ bool cLevel::setUp()
         return setUpFailed("cLevel: cannot set up map \"" + m_path + "\": out of memory for " +
                            std::to_string(w) + " x " + std::to_string(h) + " cells");
     }
+    m_routeFinder.setMap(m_terrain.getTypes(), w, h);
     m_lightRadius = std::sqrt(static_cast<float>(w) * w + static_cast<float>(h) * h) / 2.0f;
     m_setup.snapshotMap();
 
@@ -200,6 +203,7 @@ void cLevel::restart()
         e->setAlert(false, false);
         e->setZ(m_terrain.heightAt(e->getX(), e->getY()));
     }
+    dropRoute();
     m_camera.reset();
     if (m_squad)
         m_camera.setTarget(m_terrain.getWidth() / 2.0f - m_squad->getX(),

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/cCamera.h"
 #include "base/cGameSetup.h"
+#include "terrain/cRouteFinder.h"
 #include "terrain/cTerrain.h"
 #include "units/cEnemy.h"
 #include "units/cProjectileManager.h"
@@ -121,6 +123,11 @@ public:
     cEnemy* getEnemies() const { return m_enemies; }
     cProjectileManager& getProjectiles() { return m_projectiles; }
     const cUnitGrid& getGrid() const { return m_grid; }
+    // The waypoints of the last move order and how many of them the leader has been given (0
+    // when that order needed no route or its route is done).
+    const std::vector<cWaypoint>& getRoute() const { return m_route; }
+    size_t getRouteGiven() const { return m_routeGiven; }
+    cRouteFinder& getRouteFinder() { return m_routeFinder; }
 
 private:
     // Set-up steps.
@@ -136,6 +143,13 @@ private:
     // Picks the ground point under window pixel (x, y) through the scene's own perspective,
     // recomputed from the window size. False when the ground is not under the pointer.
     bool pickAt(int x, int y, float& outX, float& outY);
+    // Sends the leader to (x, y): straight when the way is clear, else along a route around
+    // forest and the map's edges.
+    void sendLeader(float x, float y);
+    // Hands the leader the next waypoint once he has reached the last one; drops the route when
+    // he stopped short of it or is no longer the leader it was given to.
+    void followRoute();
+    void dropRoute();
     // Applies the camera and centres the map on the current model-view matrix.
     void applyView() const;
     // Update steps.
@@ -194,6 +208,10 @@ private:
     cUnitGrid m_grid;
     bool m_useRocket = true;
     cWeaponPanel m_weaponPanel;
+    cRouteFinder m_routeFinder;
+    std::vector<cWaypoint> m_route;  // the last move order's waypoints
+    size_t m_routeGiven = 0;         // how many the leader has been given; 0 no route
+    int m_routeLeader = 0;           // id of the soldier the route was given to
     GLuint m_fontBase = 0;  // first of 256 glyph lists; 0 until built
     GLuint m_fontTex[3] = {0, 0, 0};  // the glyphs in red, yellow and white
     int m_clock = 0;

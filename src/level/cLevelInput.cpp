@@ -122,6 +122,12 @@ void cLevel::keyAction(unsigned char key)
         else if (m_state == kPaused)
             m_state = kRunning;
         break;
+    case 'h':
+        // The view glides back to the leader, as after a click on his position.
+        if (m_squad)
+            m_camera.setTarget(m_terrain.getWidth() / 2.0f - m_squad->getX(),
+                               m_terrain.getHeight() / 2.0f - m_squad->getY());
+        break;
     case 'c':
         std::cerr << "camera: " << "\n"
                   << "  m_x = " << m_camera.m_x << "\n"
@@ -187,7 +193,7 @@ void cLevel::mouseOrder(int buttons)
         m_camera.setTarget(m_terrain.getWidth() / 2.0f - px, m_terrain.getHeight() / 2.0f - py);
         if (m_squad) {
             m_squad->fireOff();
-            m_squad->moveTo(px, py);
+            sendLeader(px, py);
             m_squad->setExpression(cUnit::kTalk, -1);
             if (m_sounds)
                 m_sounds->play(kSoundRoger);

@@ -63,6 +63,8 @@ int cLevel::update(int dt)
     m_grid.clearAll();
     if (m_squad) {
         m_squad->update(dt, &m_terrain, &m_projectiles, m_enemies, &m_grid);
+        if (m_state == kRunning)
+            followRoute();
         m_squad->aim(m_aimX, m_aimY);
     }
     if (m_fallen)

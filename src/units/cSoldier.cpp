@@ -1,8 +1,13 @@
 // cSoldier.cpp -- the player's squad: following in a chain, fire orders, the bazooka, victory
 #include "units/cSoldier.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "base/mathUtil.h"
 #include "platform/gameRandom.h"
+#include "terrain/cRouteFinder.h"
 #include "terrain/cTerrain.h"
 #include "units/cBullet.h"
 #include "units/cEnemy.h"
@@ -46,6 +51,66 @@ constexpr int kLaughSteps = 150;
 constexpr unsigned char kMarkRed = 0;
 constexpr unsigned char kMarkGreen = 255;
 constexpr unsigned char kMarkBlue = 30;
+
+// Whether a follower at (fx, fy) can walk straight to (x, y) keeping clear of the forest; always
+// without a map.
+bool roomyWay(const cTerrain* terrain, float fx, float fy, float x, float y)
+{
+    const int* types = terrain ? terrain->getTypes() : nullptr;
+    return !types || cRouteFinder::wideLineClear(types, static_cast<int>(terrain->getWidth()),
+                                                 static_cast<int>(terrain->getHeight()), fx, fy,
+                                                 x, y);
+}
+
+// Whether a walker at (fx, fy) can walk straight to (x, y); always without a map.
+bool inSight(const cTerrain* terrain, float fx, float fy, float x, float y)
+{
+    const int* types = terrain ? terrain->getTypes() : nullptr;
+    return !types || cRouteFinder::lineClear(types, static_cast<int>(terrain->getWidth()),
+                                             static_cast<int>(terrain->getHeight()), fx, fy, x, y);
+}
+
+// A follower that sees no way on searches a route in a window of the map round it and the
+// member ahead: this many cells beyond the two on every side, and at most so many a side.
+constexpr int kNearbyMargin = 8;
+constexpr int kNearbyMaxSide = 64;
+
+// The first point of a route round the forest from (fx, fy) to (tx, ty), searched within the
+// window; false when there is none, or the two are too far apart for a window.
+bool nearbyRouteStart(const cTerrain& terrain, float fx, float fy, float tx, float ty,
+                      cWaypoint& out)
+{
+    const int* types = terrain.getTypes();
+    const int w = static_cast<int>(terrain.getWidth());
+    const int h = static_cast<int>(terrain.getHeight());
+    if (!types || !(std::fabs(tx - fx) < kNearbyMaxSide && std::fabs(ty - fy) < kNearbyMaxSide))
+        return false;
+    const int x0 = std::max(0, static_cast<int>(std::floor(std::min(fx, tx))) - kNearbyMargin);
+    const int y0 = std::max(0, static_cast<int>(std::floor(std::min(fy, ty))) - kNearbyMargin);
+    const int x1 = std::min(w - 1, static_cast<int>(std::floor(std::max(fx, tx))) + kNearbyMargin);
+    const int y1 = std::min(h - 1, static_cast<int>(std::floor(std::max(fy, ty))) + kNearbyMargin);
+    if (x1 < x0 || y1 < y0 || x1 - x0 >= kNearbyMaxSide + 2 * kNearbyMargin ||
+        y1 - y0 >= kNearbyMaxSide + 2 * kNearbyMargin)
+        return false;
+    // One window and finder for all followers: the game runs on one thread.
+    static std::vector<int> window;
+    static cRouteFinder finder;
+    static std::vector<cWaypoint> route;
+    const int ww = x1 - x0 + 1;
+    const int wh = y1 - y0 + 1;
+    window.resize(static_cast<size_t>(ww) * static_cast<size_t>(wh));
+    for (int y = 0; y < wh; ++y) {
+        for (int x = 0; x < ww; ++x)
+            window[static_cast<size_t>(y * ww + x)] = types[(y0 + y) * w + x0 + x];
+    }
+    finder.setMap(window.data(), ww, wh);
+    const float ox = static_cast<float>(x0);
+    const float oy = static_cast<float>(y0);
+    if (!finder.find(fx - ox, fy - oy, tx - ox, ty - oy, route))
+        return false;
+    out = cWaypoint{route[0].x + ox, route[0].y + oy};
+    return true;
+}
 
 bool isName(const char* name)
 {
@@ -206,14 +271,39 @@ void cSoldier::updateSelf(int dt, cTerrain* terrain, cProjectileManager* project
         grid->setCell(cUnitGrid::toCell(m_x), cUnitGrid::toCell(m_y), m_id);
     standOnGround(terrain);
 
-    // Following: the member behind is kept between 0.75 and 3 units away.
+    // Following: the member behind is kept between 0.75 and 3 units away, and in sight: with the
+    // forest between them it is as good as far.
     if (cSoldier* f = m_next) {
         const float d = distance2D(m_x, m_y, f->m_x, f->m_y);
-        if (d < kFollowTooClose)
-            f->moveTo(m_x - kFollowGap, m_y);
-        else if (d > kFollowTooFar)
-            f->moveTo(m_x - kFollowGap * (m_x - f->m_x) / d, m_y - kFollowGap * (m_y - f->m_y) / d);
+        if (d < kFollowTooClose) {
+            // Unless that way brushes the forest: then f keeps going where it was going.
+            if (roomyWay(terrain, f->m_x, f->m_y, m_x - kFollowGap, m_y))
+                f->moveTo(m_x - kFollowGap, m_y);
+        } else {
+            const bool far = d > kFollowTooFar;
+            if (far || !inSight(terrain, f->m_x, f->m_y, m_x, m_y))
+                sendFollower(*f, m_x - kFollowGap * (m_x - f->m_x) / d,
+                             m_y - kFollowGap * (m_y - f->m_y) / d, far, terrain);
+        }
     }
+}
+
+void cSoldier::sendFollower(cSoldier& f, float x, float y, bool far,
+                            const cTerrain* terrain) const
+{
+    // Far behind, straight to (x, y) when that keeps clear of the forest; else the first turn of
+    // a short route round the forest to this member. Near the forest followers thus walk round
+    // its corners rather than brushing them or stopping at them.
+    if (far && roomyWay(terrain, f.m_x, f.m_y, x, y)) {
+        f.moveTo(x, y);
+        return;
+    }
+    cWaypoint turn;
+    if (terrain && nearbyRouteStart(*terrain, f.m_x, f.m_y, m_x, m_y, turn)) {
+        f.moveTo(turn.x, turn.y);
+        return;
+    }
+    f.moveTo(x, y);  // no way round seen: straight, as far as the forest lets it
 }
 
 void cSoldier::alertEnemies(cEnemy* enemies)

@@ -69,4 +69,7 @@ private:
     // The part of one member's tick before the members after it update, and the part after.
     void updateSelf(int dt, cTerrain* terrain, cProjectileManager* projectiles, cUnitGrid* grid);
     void alertEnemies(cEnemy* enemies);
+    // Sends follower f, far behind or out of sight, on: to (x, y) when it is far and can walk
+    // there straight, else along a short route round the forest towards this member.
+    void sendFollower(cSoldier& f, float x, float y, bool far, const cTerrain* terrain) const;
 };
