@@ -59,6 +59,7 @@ bool cLevel::loadMap(cImage& map)
         return setUpFailed("cLevel: cannot build the terrain of map \"" + m_path +
                            "\": " + m_terrain.getError());
     }
+    m_border.build(m_terrain, m_meshes);
     return true;
 }
 
