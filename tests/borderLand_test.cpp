@@ -55,21 +55,36 @@ Rows openMap(int w, int h, int sx, int sy)
 // Where the view ray of a window pixel runs, from the scene's matrices of the last frame.
 class Rays {
 public:
-    explicit Rays(cLevel& level) : m_setup(level.getSetup())
+    explicit Rays(cLevel& level)
     {
-        const double* p = m_setup.m_projection;
+        const cGameSetup& s = level.getSetup();
+        const double* p = s.m_projection;
         m_near = p[14] / (p[10] - 1.0);
         m_far = p[14] / (p[10] + 1.0);
+        // Points of one depth have one w, so the near and the far plane's points follow the
+        // window coordinates linearly: three points of each plane give all of them.
+        const double corner[3][2] = {{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}};
+        double at[2][3][3];
+        for (int d = 0; d < 2; ++d)
+            for (int i = 0; i < 3; ++i)
+                gluUnProject(corner[i][0], corner[i][1], d, s.m_modelView, s.m_projection,
+                             s.m_viewport, &at[d][i][0], &at[d][i][1], &at[d][i][2]);
+        for (int d = 0; d < 2; ++d)
+            for (int k = 0; k < 3; ++k) {
+                m_origin[d][k] = at[d][0][k];
+                m_dx[d][k] = at[d][1][k] - at[d][0][k];
+                m_dy[d][k] = at[d][2][k] - at[d][0][k];
+            }
     }
 
     // The points of pixel (x, y) (origin bottom left, at its centre) on the near and far planes,
     // in map coordinates.
     void ray(int x, int y, double n[3], double f[3]) const
     {
-        gluUnProject(x + 0.5, y + 0.5, 0.0, m_setup.m_modelView, m_setup.m_projection,
-                     m_setup.m_viewport, &n[0], &n[1], &n[2]);
-        gluUnProject(x + 0.5, y + 0.5, 1.0, m_setup.m_modelView, m_setup.m_projection,
-                     m_setup.m_viewport, &f[0], &f[1], &f[2]);
+        for (int k = 0; k < 3; ++k) {
+            n[k] = m_origin[0][k] + (x + 0.5) * m_dx[0][k] + (y + 0.5) * m_dy[0][k];
+            f[k] = m_origin[1][k] + (x + 0.5) * m_dx[1][k] + (y + 0.5) * m_dy[1][k];
+        }
     }
 
     // Whether the pixel must show ground nearer than the fade: its ray enters the ground's slab
@@ -109,12 +124,12 @@ public:
         return true;
     }
 
-    double farDistance() const { return m_far; }
-
 private:
-    const cGameSetup& m_setup;
     double m_near;
     double m_far;
+    double m_origin[2][3];  // near and far plane: the point of window pixel corner (0, 0)
+    double m_dx[2][3];      // and the steps per window pixel
+    double m_dy[2][3];
 };
 
 class BorderLandTest : public ::testing::Test {
@@ -293,7 +308,7 @@ TEST_F(BorderLandTest, NoCameraSeesAVoidBelowTheHorizon)
                     for (bool fov : {true, false}) {
                         level->getSetup().m_fov = fov;
                         scene();
-                        EXPECT_EQ(voidShare(4), 0.0)
+                        EXPECT_EQ(voidShare(2), 0.0)
                             << "pan " << pan.dx << ", heading " << heading << ", pitch " << pitch
                             << ", distance " << z << (fov ? ", culled" : ", plain");
                     }
@@ -353,8 +368,8 @@ TEST_F(BorderLandTest, TheMapsOwnPixelsStayAsTheyWere)
             // Pixels whose ray crosses the ground's slab inside the map only.
             const Rays rays(*level);
             int compared = 0, differing = 0, border = 0;
-            for (int y = 0; y < winH; y += 2) {
-                for (int x = 0; x < winW; x += 2) {
+            for (int y = 0; y < winH; ++y) {
+                for (int x = 0; x < winW; ++x) {
                     double ax, ay, bx, by;
                     if (!rays.at(x, y, cTerrain::kHighestGround + 3.0, ax, ay) ||
                         !rays.at(x, y, cTerrain::kLowestGround, bx, by))
@@ -380,7 +395,8 @@ TEST_F(BorderLandTest, TheMapsOwnPixelsStayAsTheyWere)
 }
 
 // Just outside an edge the land looks as just inside it: the same ground colour (snow on a
-// snow map), water beyond water, trees beyond forest; the far land is sea when the edges are.
+// snow map), water beyond water, trees beyond forest; the far land is sea when the edges are
+// water, land of the map's colour otherwise.
 TEST_F(BorderLandTest, TheLandBeyondContinuesTheEdgeCells)
 {
     enum Kind { kGround, kSnow, kWater, kForest };
@@ -394,10 +410,23 @@ TEST_F(BorderLandTest, TheLandBeyondContinuesTheEdgeCells)
         {"water all round", kWater, true},
         {"forest along the edge", kForest, false},
     };
+    // Is the colour that of the ground, the snow or the water?
+    const auto looksLike = [](Kind kind, const double c[3]) {
+        switch (kind) {
+        case kSnow:
+            return c[2] > 150.0 && c[2] > c[1] - 10.0 && c[1] > c[0] - 10.0;
+        case kWater:
+            return c[2] > c[0] + 80.0 && c[2] > c[1] + 80.0;
+        default:
+            return c[1] > c[2] + 60.0 && c[1] > c[0] + 30.0;
+        }
+    };
     window(640, 480);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rows rows = openMap(30, 30, 20, 20);
+        if (c.kind == kSnow)
+            rows[29][0] = 'S';
         for (int y = 0; y < 30; ++y) {
             for (int x = 0; x < 30; ++x) {
                 const bool edge = x < 3 || y < 3 || x > 26 || y > 26;
@@ -407,72 +436,68 @@ TEST_F(BorderLandTest, TheLandBeyondContinuesTheEdgeCells)
                     rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = 'F';
             }
         }
-        if (c.kind == kSnow)
-            rows[29][0] = 'S';
         play(rows, &testunits::realMeshes(KOBBS_GAME_DIR));
         EXPECT_EQ(level->getBorder().isSea(), c.sea);
         EXPECT_EQ(level->getBorder().getTreeCount() > 0, c.kind == kForest);
 
-        // Straight down onto the middle of the left edge.
+        // Straight down onto the middle of the left edge, then onto the far land beyond it.
         cCamera& camera = level->getCamera();
-        camera.setPosition(15.0f, 0.0f);
         camera.m_pitch = 0.0f;
         camera.m_z = -24.0f;
-        scene();
-        const Rays rays(*level);
-        const std::vector<testgl::Rgba> image = pixels();
-        // Mean colours of the strips 0.5 ... 2.5 units inside and outside the edge.
-        double inside[3] = {}, outside[3] = {};
-        int nIn = 0, nOut = 0, treeTops = 0;
-        for (int y = 0; y < winH; ++y) {
-            for (int x = 0; x < winW; ++x) {
-                double px, py;
-                if (!rays.at(x, y, 0.0, px, py) || py < 10.0 || py > 20.0)
-                    continue;
-                const testgl::Rgba& p = image[static_cast<size_t>(y) * winW + x];
-                const double rgb[3] = {static_cast<double>(p.r), static_cast<double>(p.g),
-                                       static_cast<double>(p.b)};
-                if (px > 0.5 && px < 2.5) {
-                    for (int k = 0; k < 3; ++k)
-                        inside[k] += rgb[k];
-                    ++nIn;
-                } else if (px < -0.5 && px > -2.5) {
-                    for (int k = 0; k < 3; ++k)
-                        outside[k] += rgb[k];
-                    ++nOut;
+        for (float lookX : {0.0f, -40.0f}) {
+            camera.setPosition(15.0f - lookX, 0.0f);
+            scene();
+            const Rays rays(*level);
+            const std::vector<testgl::Rgba> image = pixels();
+            // Mean colours of the strips 0.5 ... 2.5 units inside and outside the edge, or of all
+            // the far land in view.
+            double inside[3] = {}, outside[3] = {};
+            int nIn = 0, nOut = 0, treeTops = 0;
+            for (int y = 0; y < winH; ++y) {
+                for (int x = 0; x < winW; ++x) {
+                    double px, py;
+                    if (!rays.at(x, y, 0.0, px, py) || py < 10.0 || py > 20.0)
+                        continue;
+                    const testgl::Rgba& p = image[static_cast<size_t>(y) * winW + x];
+                    const double rgb[3] = {static_cast<double>(p.r), static_cast<double>(p.g),
+                                           static_cast<double>(p.b)};
+                    double* sum = nullptr;
+                    if (px > 0.5 && px < 2.5) {
+                        sum = inside;
+                        ++nIn;
+                    } else if ((px < -0.5 && px > -2.5) || px < -cBorderLand::kRingWidth) {
+                        sum = outside;
+                        ++nOut;
+                    }
+                    for (int k = 0; sum && k < 3; ++k)
+                        sum[k] += rgb[k];
+                    // Tree tops over the ring, beyond the map's own trees' reach: their red is
+                    // under half their green, the ground's two thirds of it.
+                    if (px < -3.0 && p.g > 90 && 2 * p.r < p.g && 2 * p.b < p.g)
+                        ++treeTops;
                 }
-                // Tree tops over the ring, beyond the map's own trees' reach: far redder than
-                // the ground, whose red is two thirds of its green.
-                if (px < -3.0 && p.g > 90 && 2 * p.r < p.g && 2 * p.b < p.g)
-                    ++treeTops;
             }
-        }
-        ASSERT_GT(nIn, 500);
-        ASSERT_GT(nOut, 500);
-        for (int k = 0; k < 3; ++k) {
-            inside[k] /= nIn;
-            outside[k] /= nOut;
-        }
-        if (c.kind == kForest) {
-            EXPECT_GT(treeTops, 300) << "trees beyond the forest";
-            continue;
-        }
-        EXPECT_EQ(treeTops, 0);
-        for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(outside[k], inside[k], 0.12 * inside[k] + 4.0) << "channel " << k;
-        switch (c.kind) {
-        case kGround:
-            EXPECT_GT(outside[1], outside[2] + 60.0) << "green ground";
-            break;
-        case kSnow:
-            EXPECT_GT(outside[2], 150.0) << "white snow";
-            EXPECT_GT(outside[2], outside[1] - 10.0);
-            break;
-        case kWater:
-            EXPECT_GT(outside[2], outside[0] + 80.0) << "blue water";
-            break;
-        default:
-            break;
+            ASSERT_GT(nOut, 500);
+            for (int k = 0; k < 3; ++k)
+                outside[k] /= nOut;
+            if (lookX < 0.0f) {
+                // The far land: its colour, darker away from the light.
+                EXPECT_TRUE(looksLike(c.sea ? kWater : c.kind, outside))
+                    << "the far land " << outside[0] << ", " << outside[1] << ", " << outside[2];
+                continue;
+            }
+            ASSERT_GT(nIn, 500);
+            for (int k = 0; k < 3; ++k)
+                inside[k] /= nIn;
+            if (c.kind == kForest) {
+                EXPECT_GT(treeTops, 300) << "trees beyond the forest";
+                continue;
+            }
+            EXPECT_EQ(treeTops, 0);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(outside[k], inside[k], 0.12 * inside[k] + 4.0) << "channel " << k;
+            EXPECT_TRUE(looksLike(c.kind, outside))
+                << outside[0] << ", " << outside[1] << ", " << outside[2];
         }
     }
 }
