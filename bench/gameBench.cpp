@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -430,8 +431,8 @@ FrameFigures framesFor(cGame& game, double window)
 }
 
 // The land beyond the map's edges: frames on the culled path with shadows by day with it and
-// without it, in turns on the same level, from the start camera and from a low camera that
-// looks at the horizon over the corner (the most far land a camera sees).
+// without it, in turns on the same level, from the start camera and from a low camera at the
+// squad that looks away from the map's centre towards the horizon (much far land in view).
 void border()
 {
     struct Case {
@@ -468,8 +469,11 @@ void border()
                     return 0;
                 });
                 key(*game, 'd');
-                if (camera == 1) {
-                    level.getCamera().rotate(225.0f);
+                if (camera == 1 && level.getSquad()) {
+                    // Heading h looks along (sin h, cos h): away from the map's centre.
+                    const float dx = level.getSquad()->getX() - level.getTerrain().getWidth() / 2;
+                    const float dy = level.getSquad()->getY() - level.getTerrain().getHeight() / 2;
+                    level.getCamera().rotate(std::atan2(dx, dy) * 180.0f / 3.14159265f);
                     level.getCamera().m_pitch = -80.0f;
                 }
                 framesFor(*game, 0.2);

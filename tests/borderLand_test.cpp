@@ -471,9 +471,10 @@ TEST_F(BorderLandTest, TheLandBeyondContinuesTheEdgeCells)
                     }
                     for (int k = 0; sum && k < 3; ++k)
                         sum[k] += rgb[k];
-                    // Tree tops over the ring, beyond the map's own trees' reach: their red is
-                    // under half their green, the ground's two thirds of it.
-                    if (px < -3.0 && p.g > 90 && 2 * p.r < p.g && 2 * p.b < p.g)
+                    // Tree tops over the ring, beyond the reach of the map's own (1.2 units
+                    // round their stems): their red is under half their green, the ground's two
+                    // thirds of it.
+                    if (px < -1.2 && p.g > 90 && 2 * p.r < p.g && 2 * p.b < p.g)
                         ++treeTops;
                 }
             }
@@ -539,6 +540,61 @@ TEST_F(BorderLandTest, TheLandFadesIntoTheSkyAtTheFarPlane)
             EXPECT_LT(steepest, reference / 4) << "no hard edge, column " << x;
         }
     }
+}
+
+// Culling leaves out only what is out of sight: from any camera the border drawn culled (tiles
+// of ground and water, trees one by one) is the border drawn whole, pixel for pixel.
+TEST_F(BorderLandTest, CullingLeavesOutOnlyWhatIsOutOfSight)
+{
+    // Forest along the left and top edges, water along the bottom: ground, trees and water.
+    Rows rows = openMap(40, 30, 20, 15);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            char& cell = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+            if (x < 2 || y > 27)
+                cell = 'F';
+            else if (y < 2)
+                cell = 'W';
+        }
+    }
+    window(500, 360);
+    play(rows, &testunits::realMeshes(KOBBS_GAME_DIR));
+    cBorderLand& border = level->getBorder();
+    ASSERT_GT(border.getTreeCount(), 0);
+    cCamera& camera = level->getCamera();
+    int culledAway = 0;
+    for (float heading : {0.0f, 100.0f, 220.0f}) {
+        for (float pitch : {0.0f, -50.0f, -85.0f}) {
+            for (float z : {-10.0f, -40.0f, -300.0f}) {
+                SCOPED_TRACE("heading " + std::to_string(heading) + ", pitch " +
+                             std::to_string(pitch) + ", distance " + std::to_string(z));
+                camera.setPosition(20.0f + 18.0f, 15.0f);  // over the left edge
+                camera.m_heading = 0.0f;
+                camera.rotate(heading);
+                camera.m_pitch = pitch;
+                camera.m_z = z;
+                scene();  // the level's matrices and lights
+                std::vector<testgl::Rgba> drawn[2];
+                int tiles[2] = {};
+                for (int cull = 0; cull < 2; ++cull) {
+                    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                    tiles[cull] = border.draw(cull == 1);
+                    glFinish();
+                    drawn[cull] = pixels();
+                }
+                EXPECT_EQ(tiles[0], border.getTileCount());
+                culledAway += tiles[0] - tiles[1];
+                int differing = 0;
+                for (size_t i = 0; i < drawn[0].size(); ++i) {
+                    const testgl::Rgba& a = drawn[0][i];
+                    const testgl::Rgba& b = drawn[1][i];
+                    differing += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
+                }
+                EXPECT_EQ(differing, 0);
+            }
+        }
+    }
+    EXPECT_GT(culledAway, 0) << "some tiles are out of sight";
 }
 
 // A left click or a throw at a point beyond the map gives no order and moves no view; the fire

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int R = cBorderLand::kRingWidth;
-static_assert(cMeshCont::kTreeKinds == 3, "one box per tree model");
 // A far quad can hold at most one corner of the ring (the code relies on it).
 static_assert(2 * cBorderLand::kRingWidth + 1 > cBorderLand::kFarCell,
               "the ring must be wider than a far quad");
@@ -33,6 +32,8 @@ constexpr float kWaterTintLow = 0.9f;
 constexpr float kWaterTintHigh = 1.0f;
 constexpr float kWaterAlpha = 0.8f;
 constexpr float kSeaTint = 0.95f;  // the far sea's blue
+// Display lists per tile: the ground and the water.
+constexpr int kListsPerTile = 2;
 // Far quads per side at most, for any window shape.
 constexpr int kMaxFarCells = 512;
 const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -127,11 +128,12 @@ cBorderLand::~cBorderLand()
 void cBorderLand::release()
 {
     if (m_lists != 0)
-        glDeleteLists(m_lists, static_cast<GLsizei>(3 * m_tiles.size()));
+        glDeleteLists(m_lists, static_cast<GLsizei>(kListsPerTile * m_tiles.size()));
     m_lists = 0;
     m_tiles.clear();
     m_trees.clear();
-    m_treeCount = 0;
+    m_treeVisible.clear();
+    m_meshes = nullptr;
     m_built = false;
     m_sea = false;
 }
@@ -242,39 +244,26 @@ void cBorderLand::build(const cTerrain& terrain, cMeshCont* meshes)
             tile.hi[0] = static_cast<float>(x1 - R);
             tile.hi[1] = static_cast<float>(y1 - R);
             tile.hi[2] = cTerrain::kHighestGround;
-            tile.trees = false;
             tile.water = false;
             m_tiles.push_back(tile);
         }
     }
-    m_lists = glGenLists(static_cast<GLsizei>(3 * m_tiles.size()));
+    m_lists = glGenLists(static_cast<GLsizei>(kListsPerTile * m_tiles.size()));
     if (m_lists == 0) {
         m_tiles.clear();
         m_trees.clear();
         return;
     }
-    // Trees join the tile of their cell; the tile's box grows to hold them.
-    for (cTree& tree : m_trees) {
-        const size_t cell = static_cast<size_t>(tree.cellY / kTile) * tilesX + tree.cellX / kTile;
-        tree.tile = tileIndex[cell];
-        cTile& tile = m_tiles[static_cast<size_t>(tree.tile)];
-        tile.trees = true;
-        for (int a = 0; a < 3; ++a) {
-            const float at = a == 0 ? tree.x : (a == 1 ? tree.y : 0.0f);
-            tile.lo[a] = std::min(tile.lo[a], at + m_treeLo[tree.kind][a]);
-            tile.hi[a] = std::max(tile.hi[a], at + m_treeHi[tree.kind][a]);
-        }
-    }
     for (int ty = 0; ty < tilesY; ++ty) {
         for (int tx = 0; tx < tilesX; ++tx) {
             const int index = tileIndex[static_cast<size_t>(ty) * tilesX + tx];
             if (index >= 0)
-                compileTile(grid, index, tx, ty, meshes);
+                compileTile(grid, index, tx, ty);
         }
     }
-    m_treeCount = static_cast<int>(m_trees.size());
-    m_trees.clear();
+    m_meshes = m_trees.empty() ? nullptr : meshes;
     m_visible.assign(m_tiles.size(), 0);
+    m_treeVisible.assign(m_trees.size(), 0);
     m_built = true;
 }
 
@@ -283,19 +272,17 @@ void cBorderLand::placeTrees(cGrid& grid, cMeshCont* meshes)
     if (!meshes)
         return;
     // Each model's box around its origin, from its faces.
+    float lo[cMeshCont::kTreeKinds][3] = {};
+    float hi[cMeshCont::kTreeKinds][3] = {};
     for (int k = 0; k < cMeshCont::kTreeKinds; ++k) {
-        for (int a = 0; a < 3; ++a) {
-            m_treeLo[k][a] = 0.0f;
-            m_treeHi[k][a] = 0.0f;
-        }
         const cMeshCont::cTreeModel& model = meshes->m_tree[k];
         for (const cMesh* mesh : {&model.m_stem, &model.m_top}) {
             for (int f = 0; mesh->m_face && f < mesh->m_faceCount; ++f) {
                 for (const cVec3& p : mesh->m_face[f].v) {
                     const float c[3] = {p.x, p.y, p.z};
                     for (int a = 0; a < 3; ++a) {
-                        m_treeLo[k][a] = std::min(m_treeLo[k][a], c[a]);
-                        m_treeHi[k][a] = std::max(m_treeHi[k][a], c[a]);
+                        lo[k][a] = std::min(lo[k][a], c[a]);
+                        hi[k][a] = std::max(hi[k][a], c[a]);
                     }
                 }
             }
@@ -318,23 +305,23 @@ void cBorderLand::placeTrees(cGrid& grid, cMeshCont* meshes)
             tree.kind = kind;
             tree.x = static_cast<float>(x) - stem.x;
             tree.y = static_cast<float>(y) - stem.y;
-            tree.cellX = ex;
-            tree.cellY = ey;
-            tree.tile = -1;
-            const bool overMap = tree.x + m_treeHi[kind][0] > 0.0f &&
-                                 tree.x + m_treeLo[kind][0] < static_cast<float>(grid.w) &&
-                                 tree.y + m_treeHi[kind][1] > 0.0f &&
-                                 tree.y + m_treeLo[kind][1] < static_cast<float>(grid.h);
+            const float at[3] = {tree.x, tree.y, 0.0f};
+            for (int a = 0; a < 3; ++a) {
+                tree.lo[a] = at[a] + lo[kind][a];
+                tree.hi[a] = at[a] + hi[kind][a];
+            }
+            const bool overMap = tree.hi[0] > 0.0f && tree.lo[0] < static_cast<float>(grid.w) &&
+                                 tree.hi[1] > 0.0f && tree.lo[1] < static_cast<float>(grid.h);
             if (!overMap)
                 m_trees.push_back(tree);
         }
     }
 }
 
-void cBorderLand::compileTile(cGrid& grid, int index, int tx, int ty, cMeshCont* meshes)
+void cBorderLand::compileTile(cGrid& grid, int index, int tx, int ty)
 {
     cTile& tile = m_tiles[static_cast<size_t>(index)];
-    const GLuint list = m_lists + 3 * static_cast<GLuint>(index);
+    const GLuint list = m_lists + kListsPerTile * static_cast<GLuint>(index);
     const int x0 = tx * kTile, x1 = std::min(grid.extW, x0 + kTile);
     const int y0 = ty * kTile, y1 = std::min(grid.extH, y0 + kTile);
     static const int kCorner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -365,27 +352,9 @@ void cBorderLand::compileTile(cGrid& grid, int index, int tx, int ty, cMeshCont*
     glEnd();
     glEndList();
 
-    // The trees: every stem, then every top.
-    if (tile.trees && meshes) {
-        glNewList(list + 1, GL_COMPILE);
-        for (int part = 0; part < 2; ++part) {
-            setMaterial(part == 0 ? m_trunkColor : m_topColor);
-            for (const cTree& tree : m_trees) {
-                if (tree.tile != index)
-                    continue;
-                cMeshCont::cTreeModel& model = meshes->m_tree[tree.kind];
-                glPushMatrix();
-                glTranslatef(tree.x, tree.y, 0.0f);
-                (part == 0 ? model.m_stem : model.m_top).draw(0);
-                glPopMatrix();
-            }
-        }
-        glEndList();
-    }
-
     // The water surface over the water cells, level and still.
     if (tile.water) {
-        glNewList(list + 2, GL_COMPILE);
+        glNewList(list + 1, GL_COMPILE);
         glBegin(GL_QUADS);
         for (int ey = y0; ey < y1; ++ey) {
             for (int ex = x0; ex < x1; ++ex) {
@@ -456,15 +425,13 @@ int cBorderLand::draw(bool cull)
     glDisable(GL_FOG);
     // Every pass draws the tiles in view in two rounds: those that stay nearer than the fade,
     // then, fogged, those that reach into it.
-    auto tiles = [this](int part) {
+    auto tiles = [this](int list) {
         for (int fade = 1; fade <= 2; ++fade) {
             if (fade == 2)
                 glEnable(GL_FOG);
             for (size_t i = 0; i < m_tiles.size(); ++i) {
-                const cTile& t = m_tiles[i];
-                const bool has = part == 0 || (part == 1 ? t.trees : t.water);
-                if (m_visible[i] == fade && has)
-                    glCallList(m_lists + 3 * static_cast<GLuint>(i) + static_cast<GLuint>(part));
+                if (m_visible[i] == fade && (list == 0 || m_tiles[i].water))
+                    glCallList(m_lists + static_cast<GLuint>(kListsPerTile * i + list));
             }
             glDisable(GL_FOG);
         }
@@ -480,22 +447,26 @@ int cBorderLand::draw(bool cull)
         }
     }
 
-    // Ground, as textured as the caller has it, lit.
+    // Trees untextured, as the map's, lit; first, so that the ground they hide is not shaded.
     glEnable(GL_LIGHTING);
+    const GLboolean textured = glIsEnabled(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_2D);
+    drawTrees(cull, planes, depth);
+
+    // Ground, as textured as the caller has it.
+    if (textured)
+        glEnable(GL_TEXTURE_2D);
     setMaterial(m_groundColor);
     tiles(0);
     makeFarLand(m_sea ? kSeaBed : kLandLevel, planes, depth);
     drawFarLand(true);
-
-    // Trees untextured, as the map's.
     glDisable(GL_TEXTURE_2D);
-    tiles(1);
 
     // Water unlit and translucent, as the map's.
     glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    tiles(2);
+    tiles(1);
     if (m_sea) {
         glColor4f(kWaterRed, kWaterGreen, kSeaTint, kWaterAlpha);
         makeFarLand(kSeaLevel, planes, depth);
@@ -504,6 +475,37 @@ int cBorderLand::draw(bool cull)
     glPopClientAttrib();
     glPopAttrib();
     return drawn;
+}
+
+void cBorderLand::drawTrees(bool cull, const float planes[6][4], const cDepth& depth)
+{
+    if (!m_meshes)
+        return;
+    // Tree by tree, as the map's own: each costs far more than a tile of ground.
+    for (size_t i = 0; i < m_trees.size(); ++i) {
+        const cTree& t = m_trees[i];
+        m_treeVisible[i] = 0;
+        if (!cull || viewVolume::boxReaches(planes, t.lo, t.hi))
+            m_treeVisible[i] = depth.fades(t.lo, t.hi) ? 2 : 1;
+    }
+    for (int fade = 1; fade <= 2; ++fade) {
+        if (fade == 2)
+            glEnable(GL_FOG);
+        for (size_t i = 0; i < m_trees.size(); ++i) {
+            if (m_treeVisible[i] != fade)
+                continue;
+            const cTree& t = m_trees[i];
+            cMeshCont::cTreeModel& model = m_meshes->m_tree[t.kind];
+            glPushMatrix();
+            glTranslatef(t.x, t.y, 0.0f);
+            setMaterial(m_trunkColor);
+            model.m_stem.draw(0);
+            setMaterial(m_topColor);
+            model.m_top.draw(0);
+            glPopMatrix();
+        }
+        glDisable(GL_FOG);
+    }
 }
 
 void cBorderLand::drawFarLand(bool coords)

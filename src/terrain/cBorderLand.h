@@ -10,8 +10,9 @@ class cTerrain;
 class cMeshCont;
 
 // Scenery only: the terrain's queries still answer "outside" beyond the map, so nothing walks
-// or lands there. The ring's ground, trees and water are display lists built once per terrain;
-// the far land follows the view and is made anew each frame from a handful of large quads.
+// or lands there. The ring's ground and water are display lists built once per terrain, a tile
+// of cells each; its trees are drawn one by one from the tree models, the far land follows the
+// view and is made anew each frame from a handful of large quads.
 class cBorderLand {
 public:
     // Cells of detailed land around the map: its bumps, forest and water continue the edge
@@ -20,7 +21,7 @@ public:
     // Ring cells per side of one display list, the unit of culling.
     static constexpr int kTile = 16;
     // Forest edge cells go on as forest for this many cells; water reaches to the far land.
-    static constexpr int kForestDepth = 4;
+    static constexpr int kForestDepth = 3;
     // The ring's outermost cells take the far land's kind, so the two meet flat.
     static constexpr int kFarBand = 2;
     // Side of the far land's quads, world units; their grid starts at the ring's lower-left
@@ -47,8 +48,8 @@ public:
     void release();
 
     // Draws the ring and the far land, lit by the current lights, under the current matrices
-    // (map coordinates). With cull only the ring tiles reaching into the view volume are drawn;
-    // the far land is always limited to the view. The caller binds the ground texture; every
+    // (map coordinates). With cull only the ring's tiles and trees reaching into the view volume
+    // are drawn; the far land is always limited to the view. The caller binds the ground texture; every
     // other state is left as found. Returns how many ring tiles were drawn.
     int draw(bool cull);
 
@@ -56,28 +57,27 @@ public:
     // Whether the far land is sea (most edge cells are water).
     bool isSea() const { return m_sea; }
     int getTileCount() const { return static_cast<int>(m_tiles.size()); }
-    int getTreeCount() const { return m_treeCount; }
+    int getTreeCount() const { return static_cast<int>(m_trees.size()); }
 
 private:
     // The map and the ring as one grid of cells and vertices while the ring is built: map cell
     // (x, y) is grid cell (x + R, y + R).
     struct cGrid;
     struct cTile {
-        float lo[3];
+        float lo[3];  // the box around its ground
         float hi[3];
-        bool trees;
         bool water;
     };
     struct cTree {
         int kind;
-        float x, y;        // where the model's origin stands, on the forest cell's corner
-        int cellX, cellY;  // the forest cell in the grid of the map and the ring
-        int tile;
+        float x, y;  // where the model's origin stands: its stem on a forest cell's corner
+        float lo[3];  // the box around it
+        float hi[3];
     };
     // Measures the tree models and places trees on the ring's forest cells.
     void placeTrees(cGrid& grid, cMeshCont* meshes);
-    // The ground, trees and water lists of tile number index, at (tx, ty) in the grid's tiles.
-    void compileTile(cGrid& grid, int index, int tx, int ty, cMeshCont* meshes);
+    // The ground and water lists of tile number index, at (tx, ty) in the grid's tiles.
+    void compileTile(cGrid& grid, int index, int tx, int ty);
     // Triangles of the far land made for one frame: x, y, z and s, t per vertex.
     struct cFarMesh {
         std::vector<float> vertices;
@@ -105,23 +105,24 @@ private:
     void fanOutline(cFarMesh& mesh, float apexX, float apexY, float z, int cellX, int cellY);
     // Draws m_far[0] and m_far[1], the latter fading; with coords the texture coordinates too.
     void drawFarLand(bool coords);
+    // The trees in view (all without cull), each from the tree models of the meshes.
+    void drawTrees(bool cull, const float planes[6][4], const cDepth& depth);
 
     bool m_built = false;
     bool m_sea = false;
     int m_width = 0;  // the map, cells
     int m_height = 0;
-    std::vector<cTree> m_trees;  // while the ring is built
-    int m_treeCount = 0;
-    float m_treeLo[3][3] = {};  // per tree model: its box around its origin
-    float m_treeHi[3][3] = {};
+    std::vector<cTree> m_trees;
+    cMeshCont* m_meshes = nullptr;  // the tree models; not owned
     float m_groundColor[4] = {};
     float m_trunkColor[4] = {};
     float m_topColor[4] = {};
     std::vector<cTile> m_tiles;
-    GLuint m_lists = 0;                // three per tile: ground, trees, water
+    GLuint m_lists = 0;                // two per tile: ground, water
     cFarMesh m_far[2];                 // per frame: nearer than the fade, reaching into it
     std::vector<int> m_outline;        // x, y of the far quad being made
     std::vector<char> m_visible;       // per tile in the frame being drawn: 0 unseen, 1 seen,
                                        // 2 seen and reaching into the fade
+    std::vector<char> m_treeVisible;   // the same per tree
     int m_ring[4] = {};                // the ring's outer edge: xmin, ymin, xmax, ymax
 };
