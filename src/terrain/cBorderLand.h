@@ -21,7 +21,7 @@ public:
     // Ring cells per side of one display list, the unit of culling.
     static constexpr int kTile = 16;
     // Forest edge cells go on as forest for this many cells; water reaches to the far land.
-    static constexpr int kForestDepth = 3;
+    static constexpr int kForestDepth = 2;
     // The ring's outermost cells take the far land's kind, so the two meet flat.
     static constexpr int kFarBand = 2;
     // Side of the far land's quads, world units; their grid starts at the ring's lower-left
