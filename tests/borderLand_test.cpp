@@ -339,16 +339,27 @@ TEST_F(BorderLandTest, TheMapsOwnPixelsStayAsTheyWere)
     }
     cCamera& camera = level->getCamera();
     struct View {
-        float heading, pitch, z;
-    } views[] = {{0.0f, 0.0f, -30.0f}, {200.0f, -35.0f, -9.0f}, {225.0f, -60.0f, -5.0f}};
+        float x, y, heading, pitch, z;
+        bool bothPaths;
+    };
+    // Round the squad, and close up straight down along the forest edge, where the ring's trees
+    // stand nearest to the map.
+    std::vector<View> views = {{8.0f, 8.0f, 0.0f, 0.0f, -30.0f, true},
+                               {8.0f, 8.0f, 200.0f, -35.0f, -9.0f, true},
+                               {8.0f, 8.0f, 225.0f, -60.0f, -5.0f, true}};
+    for (float y : {0.6f, 4.0f, 8.0f, 12.0f, 16.0f, 20.0f, 24.0f, 29.4f})
+        views.push_back({0.6f, y, 0.0f, 0.0f, -4.0f, false});
     for (const View& v : views) {
+        camera.setPosition(20.0f - v.x, 15.0f - v.y);
         camera.m_heading = 0.0f;
         camera.rotate(v.heading);
         camera.m_pitch = v.pitch;
         camera.m_z = v.z;
         for (bool fov : {true, false}) {
-            SCOPED_TRACE(std::string(fov ? "culled" : "plain") + ", heading " +
-                         std::to_string(v.heading));
+            if (!fov && !v.bothPaths)
+                continue;
+            SCOPED_TRACE(std::string(fov ? "culled" : "plain") + " at " + std::to_string(v.x) +
+                         ", " + std::to_string(v.y) + ", heading " + std::to_string(v.heading));
             level->getSetup().m_fov = fov;
             CaptureStdout();
             level->getBorder().build(level->getTerrain(), &testunits::realMeshes(KOBBS_GAME_DIR));

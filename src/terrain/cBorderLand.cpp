@@ -271,10 +271,14 @@ void cBorderLand::placeTrees(cGrid& grid, cMeshCont* meshes)
 {
     if (!meshes)
         return;
-    // Each model's box around its origin, from its faces.
-    float lo[cMeshCont::kTreeKinds][3] = {};
-    float hi[cMeshCont::kTreeKinds][3] = {};
+    // Each model's box, relative to its origin, from its faces (empty at the origin without any).
+    float lo[cMeshCont::kTreeKinds][3];
+    float hi[cMeshCont::kTreeKinds][3];
     for (int k = 0; k < cMeshCont::kTreeKinds; ++k) {
+        for (int a = 0; a < 3; ++a) {
+            lo[k][a] = HUGE_VALF;
+            hi[k][a] = -HUGE_VALF;
+        }
         const cMeshCont::cTreeModel& model = meshes->m_tree[k];
         for (const cMesh* mesh : {&model.m_stem, &model.m_top}) {
             for (int f = 0; mesh->m_face && f < mesh->m_faceCount; ++f) {
@@ -286,6 +290,10 @@ void cBorderLand::placeTrees(cGrid& grid, cMeshCont* meshes)
                     }
                 }
             }
+        }
+        for (int a = 0; a < 3; ++a) {
+            if (lo[k][a] > hi[k][a])
+                lo[k][a] = hi[k][a] = 0.0f;
         }
     }
     // As on the map: the stem stands on the forest cell's corner. Trees that would reach over the
