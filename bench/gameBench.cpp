@@ -1,14 +1,16 @@
 // gameBench.cpp -- the game's figures in one table: the empty frame's ceiling, frames of real
-// levels on both drawing paths, simulation ticks with many enemies, start-up and memory.
+// levels on both drawing paths, the cost of the land beyond the map, simulation ticks with many
+// enemies, start-up and memory.
 // gameBench GAME_DIR [REPS [SECTION]]   (under a virtual X server: xvfb-run -a -s "-screen 0
-// 1280x1024x24"); SECTION is frames, simulation, startup or bigmap to run only that one (the
-// peak memory printed last is then that section's)
+// 1280x1024x24"); SECTION is frames, border, simulation, startup or bigmap to run only that one
+// (the peak memory printed last is then that section's)
 #include <GL/freeglut.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -410,6 +412,87 @@ void bigMap(const std::string& tmp)
     std::printf("%-44s %10.1f fps\n", "culled path with shadows by day", culled.fps);
 }
 
+// Frames per second and processor ms per frame of the running game for about seconds.
+FrameFigures framesFor(cGame& game, double window)
+{
+    int frames = 0;
+    const double cpuStart = cpuSeconds();
+    const auto start = Clock::now();
+    auto now = start;
+    while (seconds(start, now) < window) {
+        game.update(kTick);
+        game.display();
+        glutSwapBuffers();
+        ++frames;
+        now = Clock::now();
+    }
+    glFinish();
+    return {frames / seconds(start, Clock::now()), 1000.0 * (cpuSeconds() - cpuStart) / frames};
+}
+
+// The land beyond the map's edges: frames on the culled path with shadows by day with it and
+// without it, in turns on the same level, from the start camera and from a low camera at the
+// squad that looks away from the map's centre towards the horizon (much far land in view).
+void border()
+{
+    struct Case {
+        const char* name;
+        std::string map;
+    };
+    const std::vector<Case> cases = {
+        {"smallest campaign level", g_gameDir + "/maps/01-meadow.bmp"},
+        {"largest campaign level", g_gameDir + "/maps/08-great-valley.bmp"},
+        {"forest level", g_gameDir + "/maps/07-deep-forest.bmp"},
+        {"islands level (sea)", g_gameDir + "/maps/06-islands.bmp"},
+    };
+    std::printf("\nLand beyond the map, culled path with shadows by day, %d x %d: frames with it "
+                "and without it\n",
+                kW, kH);
+    std::printf("%-26s %-8s %9s %9s %12s %12s\n", "level", "camera", "with fps", "without",
+                "ms per frame", "cpu ms");
+    for (const Case& c : cases) {
+        BenchFolder folder(c.map);
+        std::unique_ptr<cGame> game = startGame(folder);
+        if (!game || !game->getLevel()) {
+            std::printf("%-26s cannot start\n", c.name);
+            g_exitCode = 1;
+            continue;
+        }
+        cLevel& level = *game->getLevel();
+        for (int camera = 0; camera < 2; ++camera) {
+            std::vector<double> with, without, cost, cpuCost;
+            for (int rep = 0; rep < g_reps; ++rep) {
+                quietly([&] {
+                    level.setUp();  // builds the border again
+                    game->update(60);
+                    game->display();  // ends the title
+                    return 0;
+                });
+                key(*game, 'd');
+                if (camera == 1 && level.getSquad()) {
+                    // Heading h looks along (sin h, cos h): away from the map's centre.
+                    const float dx = level.getSquad()->getX() - level.getTerrain().getWidth() / 2;
+                    const float dy = level.getSquad()->getY() - level.getTerrain().getHeight() / 2;
+                    level.getCamera().rotate(std::atan2(dx, dy) * 180.0f / 3.14159265f);
+                    level.getCamera().m_pitch = -80.0f;
+                }
+                framesFor(*game, 0.2);
+                const FrameFigures a = framesFor(*game, kFrameWindow / 2);
+                level.getBorder().release();
+                framesFor(*game, 0.2);
+                const FrameFigures b = framesFor(*game, kFrameWindow / 2);
+                with.push_back(a.fps);
+                without.push_back(b.fps);
+                cost.push_back(1000.0 / a.fps - 1000.0 / b.fps);
+                cpuCost.push_back(a.cpuPerFrame - b.cpuPerFrame);
+            }
+            std::printf("%-26s %-8s %9.1f %9.1f %12.2f %12.2f\n", camera == 0 ? c.name : "",
+                        camera == 0 ? "start" : "horizon", median(with), median(without),
+                        median(cost), median(cpuCost));
+        }
+    }
+}
+
 void display()
 {
     cRenderSetup setup;
@@ -423,6 +506,8 @@ void display()
                 kW, kH, ceiling);
     if (g_section.empty() || g_section == "frames")
         frames(tmp, ceiling);
+    if (g_section.empty() || g_section == "border")
+        border();
     if (g_section.empty() || g_section == "simulation")
         simulation(tmp);
     if (g_section.empty() || g_section == "startup")
@@ -440,8 +525,8 @@ void display()
 int main(int argc, char** argv)
 {
     if (argc < 2 || argc > 4) {
-        std::fprintf(stderr, "usage: gameBench GAME_DIR [REPS [frames|simulation|startup|bigmap]]   "
-                             "(e.g. under xvfb-run -a)\n");
+        std::fprintf(stderr, "usage: gameBench GAME_DIR [REPS [frames|border|simulation|startup|"
+                             "bigmap]]   (e.g. under xvfb-run -a)\n");
         return 2;
     }
     g_gameDir = fs::absolute(argv[1]).string();

@@ -55,10 +55,12 @@ bool cLevel::loadMap(cImage& map)
     m_terrain.setSetup(&m_setup);
     m_terrain.setMeshes(m_meshes);
     if (!m_terrain.generate(map)) {
+        m_border.release();
         map.clear();
         return setUpFailed("cLevel: cannot build the terrain of map \"" + m_path +
                            "\": " + m_terrain.getError());
     }
+    m_border.build(m_terrain, m_meshes);
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/cCamera.h"
 #include "base/cGameSetup.h"
+#include "terrain/cBorderLand.h"
 #include "terrain/cRouteFinder.h"
 #include "terrain/cTerrain.h"
 #include "units/cEnemy.h"
@@ -117,6 +118,7 @@ public:
     float getAimY() const { return m_aimY; }
     cGameSetup& getSetup() { return m_setup; }
     cTerrain& getTerrain() { return m_terrain; }
+    cBorderLand& getBorder() { return m_border; }
     cCamera& getCamera() { return m_camera; }
     cSoldier* getSquad() const { return m_squad; }
     cSoldier* getFallen() const { return m_fallen; }
@@ -190,6 +192,7 @@ private:
     std::string m_path;
     std::string m_setUpError;
     cTerrain m_terrain;
+    cBorderLand m_border;  // the scenery beyond the map's edges, built with the terrain
     bool m_god = true;
     cCamera m_camera;
     bool m_keys[256] = {};

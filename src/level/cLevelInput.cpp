@@ -187,8 +187,10 @@ void cLevel::mouseOrder(int buttons)
             m_useRocket = true;
             return;
         }
+        // The land beyond the map's edges is scenery: a point there takes no order.
         float px = 0.0f, py = 0.0f;
-        if (!pickAt(m_mouseX, m_mouseY, px, py))
+        if (!pickAt(m_mouseX, m_mouseY, px, py) ||
+            m_terrain.cellTypeAt(px, py) == cTerrain::kOutside)
             return;
         m_camera.setTarget(m_terrain.getWidth() / 2.0f - px, m_terrain.getHeight() / 2.0f - py);
         if (m_squad) {
@@ -202,7 +204,8 @@ void cLevel::mouseOrder(int buttons)
     }
     if (buttons == (kButtonLeft | kButtonRight)) {
         float px = 0.0f, py = 0.0f;
-        if (!m_squad || !pickAt(m_mouseX, m_mouseY, px, py))
+        if (!m_squad || !pickAt(m_mouseX, m_mouseY, px, py) ||
+            m_terrain.cellTypeAt(px, py) == cTerrain::kOutside)
             return;
         if (!m_useRocket && m_squad->useGrenade())
             m_projectiles.addGrenade(m_squad->getX(), m_squad->getY(), px, py, kThrowSpeed);

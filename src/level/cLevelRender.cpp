@@ -180,6 +180,9 @@ void cLevel::render()
         if (m_enemies)
             m_enemies->draw(m_view);
     }
+    bindGround(true);
+    m_border.draw(m_setup.m_fov);
+    bindGround(false);
     if (m_squad)
         m_squad->draw();
     m_terrain.drawWater(m_setup.m_fov ? m_view : nullptr);

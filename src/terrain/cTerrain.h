@@ -92,6 +92,11 @@ public:
     const cTreeInstance* getTrees() const { return m_trees.get(); }
     int getTreeCount() const { return m_treeCount; }
     bool isSnow() const { return m_snow; }
+    // The materials the ground, the tree stems and the tree tops are drawn with (the snow
+    // colour for the ground and the tops under the snow palette).
+    const float* getGroundColor() const { return m_snow ? m_snowColor : m_groundColor; }
+    const float* getTrunkColor() const { return m_trunkColor; }
+    const float* getTreeTopColor() const { return m_snow ? m_snowColor : m_forestColor; }
     // The first of the ground's display lists, one per tile of kGroundTile x kGroundTile cells
     // in row-major tile order; 0 without a map.
     GLuint getGroundList() const { return m_groundList; }
