@@ -356,19 +356,19 @@ TEST_F(LevelRouteTest, ARouteEndsWithTheLeaderItWasGivenTo)
     }
 }
 
-TEST_F(LevelRouteTest, AClickBeyondTheMapsEdgeIsTheStraightWalkOfOld)
+// Beyond the map's edges lies scenery: a click there gives no order, so no route either.
+TEST_F(LevelRouteTest, AClickBeyondTheMapsEdgeGivesNoRoute)
 {
     Rows rows = field(30, 20, 5, 10);
     fillCells(rows, 10, 0, 10, 8, 'F');
     cLevel& l = play(rows);
+    const float destX = l.getSquad()->m_destX;
+    const float destY = l.getSquad()->m_destY;
     const cWaypoint p = click(-6.0f, 11.0f);
     EXPECT_LT(p.x, 0.0f);
     EXPECT_TRUE(l.getRoute().empty());
-    EXPECT_EQ(l.getSquad()->m_destX, p.x);
-    walkOut();
-    // Stopped at the edge, as a walk off the map always was.
-    EXPECT_GT(l.getSquad()->getX(), 0.0f);
-    EXPECT_LT(l.getSquad()->getX(), 1.0f);
+    EXPECT_EQ(l.getSquad()->m_destX, destX);
+    EXPECT_EQ(l.getSquad()->m_destY, destY);
 }
 
 TEST_F(LevelRouteTest, TheKeyHGlidesTheViewBackToTheLeader)
