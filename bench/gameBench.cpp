@@ -52,6 +52,9 @@ std::string g_gameDir;
 int g_reps = 5;
 std::string g_section;
 std::string g_scene;
+// With KOBBS_BENCH_FRAMES set, each repetition of a scene draws that many frames instead of
+// running for kFrameWindow: instruction counts under callgrind then compare run with run.
+int g_fixedFrames = 0;
 int g_exitCode = 0;
 // The window's size as its last reshape event gave it.
 int g_windowW = 0;
@@ -216,9 +219,11 @@ struct FrameFigures {
     double p50, p95, p99; // ms per frame, over the frames of every repetition
 };
 
-FrameFigures frameRate(cGame& game)
+// Not inlined, so that a profiler sees each scene as one call (callgrind:
+// --toggle-collect='*frameRate*' --dump-after='*frameRate*' gives one profile per scene).
+[[gnu::noinline]] FrameFigures frameRate(cGame& game)
 {
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < (g_fixedFrames > 0 ? 3 : 30); ++i) {
         game.update(kTick);
         game.display();
         glutSwapBuffers();
@@ -230,7 +235,7 @@ FrameFigures frameRate(cGame& game)
         const double cpuStart = cpuSeconds();
         const auto start = Clock::now();
         auto now = start;
-        while (seconds(start, now) < kFrameWindow) {
+        while (g_fixedFrames > 0 ? frames < g_fixedFrames : seconds(start, now) < kFrameWindow) {
             const auto frameStart = now;
             game.update(kTick);
             game.display();
@@ -526,6 +531,8 @@ int main(int argc, char** argv)
         g_section = argv[3];
     if (argc == 5)
         g_scene = argv[4];
+    if (const char* fixed = std::getenv("KOBBS_BENCH_FRAMES"))
+        g_fixedFrames = std::max(0, std::atoi(fixed));
     int glutArgc = 1;
     glutInit(&glutArgc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
