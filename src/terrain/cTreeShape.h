@@ -1,0 +1,64 @@
+// cTreeShape.h -- one tree model welded into shared corners: drawn from a display list, able to
+// cast its shadow volume into kept arrays, and able to make a coarser copy of itself
+#pragma once
+
+#include <GL/gl.h>
+
+#include <vector>
+
+#include "assets/cMesh.h"
+
+class cTreeShape {
+public:
+    cTreeShape() = default;
+    ~cTreeShape();
+    cTreeShape(const cTreeShape&) = delete;
+    cTreeShape& operator=(const cTreeShape&) = delete;
+
+    // Copies the faces of a mesh that has face and corner normals and is still (no frames, or
+    // frames that all leave it in place). False, and empty, for any other mesh.
+    bool build(const cMesh& mesh);
+    // A coarser copy of from with at most maxFaces faces, made by collapsing the edges whose loss
+    // changes the surface least. Only a closed shape is simplified; false (and empty) otherwise,
+    // or when it has no more faces than maxFaces.
+    bool simplify(const cTreeShape& from, int maxFaces);
+    // Frees the faces and the display list.
+    void release();
+
+    bool empty() const { return m_faceCount == 0; }
+    int faceCount() const { return m_faceCount; }
+    // Every edge runs back along an edge of another face: a solid whose back faces never show.
+    bool isClosed() const { return m_closed; }
+    // For a simplified shape: the largest distance, in world units, of an original corner from
+    // the coarser surface (0 for a built one).
+    float error() const { return m_error; }
+
+    // The faces with their normals, as the mesh draws them (the first call compiles the list).
+    void draw();
+
+    // Appends the shadow volume that a point light casts from the shape placed at (x, y, 0), in
+    // coordinates relative to the light (x, y, z, w): the sides extruded from the edges between
+    // lit and unlit faces (quads), down to the plane z = floorZ where the light shines down past
+    // it and to infinity (w = 0) elsewhere, and, with caps, the lit faces (triangles) that close it
+    // towards the light. Faces count as lit as the mesh's own volume counts them.
+    void castShadow(float x, float y, const float light[3], float floorZ, bool caps,
+                    std::vector<float>& sides, std::vector<float>& capFaces) const;
+
+private:
+    // Pairs every face edge with the edge of another face that runs back along it.
+    void pairEdges();
+    // The drawn corners: one per distinct position and normal, and three indices per face.
+    void weld();
+
+    int m_faceCount = 0;
+    std::vector<cVec3> m_corner;      // three per face: positions A, B, C
+    std::vector<cVec3> m_normal;      // three per face: corner normals
+    std::vector<cVec3> m_faceNormal;  // one per face, as lighting and the lit test use it
+    std::vector<int> m_neighbour;     // per face edge k (corner k to k + 1): the face across, or -1
+    std::vector<float> m_vertices;    // welded corners: x, y, z, nx, ny, nz
+    std::vector<GLuint> m_indices;    // three per face into m_vertices
+    bool m_closed = false;
+    float m_error = 0.0f;
+    GLuint m_list = 0;
+    mutable std::vector<char> m_lit;  // per face, while a volume is cast
+};
