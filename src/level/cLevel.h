@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/cCamera.h"
 #include "base/cGameSetup.h"
@@ -183,6 +184,7 @@ private:
     cEnemy* m_enemies = nullptr;   // owned chain
     cProjectileManager m_projectiles;
     cUnitGrid m_grid;
+    std::vector<cAlertSource> m_alerts;  // scratch of update: the carriers' alerts of the tick
     bool m_useRocket = true;
     cWeaponPanel m_weaponPanel;
     GLuint m_fontBase = 0;  // first of 256 glyph lists; 0 until built
