@@ -1,10 +1,11 @@
 // gameBench.cpp -- the game's figures in one table: the empty frame's ceiling, frames of real
-// levels on both drawing paths at two window sizes, simulation ticks with many enemies, start-up
-// and memory.
+// levels on both drawing paths at two window sizes, the gain of each drawing shortcut, simulation
+// ticks with many enemies, start-up and memory.
 // gameBench GAME_DIR [REPS [SECTION [SCENE]]]   (under a virtual X server at least full HD:
 // xvfb-run -a -s "-screen 0 1920x1080x24"); SECTION is frames, simulation, startup or bigmap to
-// run only that one (the peak memory printed last is then that section's); SCENE, a word of a
-// level's name (forest), keeps only the frame scenes of that level
+// run only that one, or levers for what each shortcut of the tree drawing gains (the peak memory
+// printed last is then that section's); SCENE, a word of a level's name (forest), keeps only the
+// frame scenes of that level
 #include <GL/freeglut.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -47,6 +48,7 @@ constexpr int kTick = 16;            // ms per game tick
 constexpr double kFrameWindow = 2.0; // seconds of frames per repetition
 constexpr int kSimTicks = 200;       // ticks per simulation repetition
 constexpr double kReshapeWait = 5.0; // seconds a window resize may take
+constexpr uint32_t kLevelSeed = 1;   // random seed of every level started
 
 std::string g_gameDir;
 int g_reps = 5;
@@ -189,6 +191,8 @@ std::string writeMap(const std::string& dir, int side, int enemies, uint32_t see
 std::unique_ptr<cGame> startGame(const BenchFolder& folder, WindowSize size = {kW, kH})
 {
     fs::current_path(folder.path());
+    // The same terrain and trees in every run and section.
+    gameSrand(kLevelSeed);
     auto game = std::make_unique<cGame>();
     const bool ok = quietly([&] { return game->init(); });
     if (!ok)
@@ -334,6 +338,55 @@ void frames(const std::string& tmp, const double ceilings[])
                             c.name, path, f.fps, 100.0 * f.fps / ceilings[s], f.cpuPerFrame, f.p50,
                             f.p95, f.p99);
             }
+        }
+    }
+    resizeWindow(kSizes[0]);
+}
+
+// The forest level on the culled path with shadows by day, with every shortcut of the tree
+// drawing on, each one off alone, and all off: what each one gains.
+void levers(const double ceilings[])
+{
+    using Options = cTerrain::cDrawOptions;
+    struct Case {
+        const char* name;
+        void (*change)(Options&);
+    };
+    const Case cases[] = {
+        {"all on", [](Options&) {}},
+        {"back faces drawn", [](Options& o) { o.m_cullBackFaces = false; }},
+        {"far trees in full", [](Options& o) { o.m_farTrees = false; }},
+        {"shadows rebuilt", [](Options& o) { o.m_keptShadows = false; }},
+        {"shadow caps drawn", [](Options& o) { o.m_shadowSidesOnly = false; }},
+        {"shadow floor -2", [](Options& o) { o.m_fittedShadowFloor = false; }},
+        {"all off", [](Options& o) { o = Options{false, false, false, false, false}; }},
+    };
+    std::printf("\nShortcuts of the tree drawing: the forest level, culled path with shadows by day, "
+                "each shortcut\nswitched off alone, then all\n");
+    std::printf("%-11s %-20s %7s %8s %7s %7s %7s %7s\n", "window", "shortcuts", "fps", "ceiling",
+                "cpu ms", "p50", "p95", "p99");
+    for (size_t s = 0; s < std::size(kSizes); ++s) {
+        const WindowSize size = kSizes[s];
+        if (!resizeWindow(size))
+            continue;
+        char window[32];
+        std::snprintf(window, sizeof window, "%d x %d", size.w, size.h);
+        BenchFolder folder(g_gameDir + "/maps/07-deep-forest.bmp");
+        std::unique_ptr<cGame> game = startGame(folder, size);
+        if (!game) {
+            std::printf("%-11s the forest level cannot start\n", window);
+            g_exitCode = 1;
+            continue;
+        }
+        key(*game, 'd');
+        cTerrain& terrain = game->getLevel()->getTerrain();
+        for (const Case& c : cases) {
+            Options options;
+            c.change(options);
+            terrain.setDrawOptions(options);
+            const FrameFigures f = frameRate(*game);
+            std::printf("%-11s %-20s %7.1f %7.1f%% %7.2f %7.2f %7.2f %7.2f\n", window, c.name,
+                        f.fps, 100.0 * f.fps / ceilings[s], f.cpuPerFrame, f.p50, f.p95, f.p99);
         }
     }
     resizeWindow(kSizes[0]);
@@ -504,6 +557,8 @@ void run()
                     glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
     if (g_section.empty() || g_section == "frames")
         frames(tmp, ceilings);
+    if (g_section.empty() || g_section == "levers")
+        levers(ceilings);
     if (g_section.empty() || g_section == "simulation")
         simulation(tmp);
     if (g_section.empty() || g_section == "startup")
@@ -520,8 +575,8 @@ void run()
 int main(int argc, char** argv)
 {
     if (argc < 2 || argc > 5) {
-        std::fprintf(stderr, "usage: gameBench GAME_DIR [REPS [frames|simulation|startup|bigmap "
-                             "[SCENE]]]   (e.g. under xvfb-run -a -s \"-screen 0 1920x1080x24\")\n");
+        std::fprintf(stderr, "usage: gameBench GAME_DIR [REPS [frames|levers|simulation|startup|"
+                             "bigmap [SCENE]]]   (e.g. under xvfb-run -a -s \"-screen 0 1920x1080x24\")\n");
         return 2;
     }
     g_gameDir = fs::absolute(argv[1]).string();
