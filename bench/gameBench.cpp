@@ -355,11 +355,10 @@ void levers(const double ceilings[])
     const Case cases[] = {
         {"all on", [](Options&) {}},
         {"back faces drawn", [](Options& o) { o.m_cullBackFaces = false; }},
-        {"far trees in full", [](Options& o) { o.m_farTrees = false; }},
         {"shadows rebuilt", [](Options& o) { o.m_keptShadows = false; }},
         {"shadow caps drawn", [](Options& o) { o.m_shadowSidesOnly = false; }},
         {"shadow floor -2", [](Options& o) { o.m_fittedShadowFloor = false; }},
-        {"all off", [](Options& o) { o = Options{false, false, false, false, false}; }},
+        {"all off", [](Options& o) { o = Options{false, false, false, false}; }},
     };
     std::printf("\nShortcuts of the tree drawing: the forest level, culled path with shadows by day, "
                 "each shortcut\nswitched off alone, then all\n");

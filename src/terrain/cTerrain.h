@@ -50,9 +50,6 @@ public:
     struct cDrawOptions {
         // Closed tree models skip their back faces, which their front faces always hide.
         bool m_cullBackFaces = true;
-        // Trees far enough away that a coarser copy of their model differs from the full one by
-        // less than kFarTreePixels on screen are drawn from the coarser copy.
-        bool m_farTrees = true;
         // Shadow volumes are built once per tile and kept while the light, the shadow step and
         // the trees stay the same.
         bool m_keptShadows = true;
@@ -68,12 +65,6 @@ public:
     static constexpr float kShadowFloor = -2.0f;
     // A fitted floor lies this far below the lowest ground under the volume.
     static constexpr float kShadowFloorMargin = 0.05f;
-    // How far a far tree's coarser copy may stray from its model on screen, in pixels.
-    static constexpr float kFarTreePixels = 1.0f;
-    // Coarser copies of each tree model, finest first, and the share of the model's faces each
-    // keeps.
-    static constexpr int kFarTreeLevels = 3;
-    static constexpr float kFarTreeFaces[kFarTreeLevels] = {0.5f, 0.33f, 0.2f};
 
     cTerrain();
     ~cTerrain();
@@ -144,15 +135,10 @@ public:
     int drawTrees(const float* rect, const float* light, int step, bool shadowVolumes);
     void setDrawOptions(const cDrawOptions& options) { m_options = options; }
     const cDrawOptions& getDrawOptions() const { return m_options; }
-    // The welded tree models (kind, 0 stem or 1 top) and their coarser copies for far trees (each
-    // level empty when the model cannot be simplified to it), made
+    // The welded tree models (kind, 0 stem or 1 top), made
     // from the mesh container when trees are first drawn; empty for a model the shortcuts cannot
     // take (no normals, moving frames), which is then drawn as its mesh.
     const cTreeShape& getTreeShape(int kind, int part) const { return m_shapes[kind][part]; }
-    const cTreeShape& getFarTreeShape(int kind, int part, int level) const
-    {
-        return m_farShapes[kind][part][level];
-    }
     // The height a tree's shadow volume reaches down to for a light at (x, y, z): kShadowFloor,
     // or, fitted, just below the lowest ground the volume can reach.
     float shadowFloor(const cTreeInstance& tree, const float light[3], bool fitted) const;
@@ -260,7 +246,6 @@ private:
     const cMeshCont* m_treeBoundsMeshes = nullptr;  // the meshes m_treeBounds was measured on
     cDrawOptions m_options;
     cTreeShape m_shapes[kTreeKinds][2];
-    cTreeShape m_farShapes[kTreeKinds][2][kFarTreeLevels];
     bool m_shapesReady = false;
     struct cShapeSource {
         const void* faces = nullptr;

@@ -307,11 +307,6 @@ bool cTerrain::prepareTreeShapes()
             m_shapesFrom[k][p] = {parts[p]->m_face, parts[p]->m_faceCount};
             if (!m_shapes[k][p].build(*parts[p]))
                 m_shapesReady = false;
-            for (int level = 0; level < kFarTreeLevels; ++level) {
-                const int faces =
-                    static_cast<int>(kFarTreeFaces[level] * m_shapes[k][p].faceCount());
-                m_farShapes[k][p][level].simplify(m_shapes[k][p], faces);
-            }
         }
     }
     return m_shapesReady;
@@ -319,32 +314,6 @@ bool cTerrain::prepareTreeShapes()
 
 void cTerrain::drawShapedTrees(const std::vector<int>& trees)
 {
-    // Far trees: where a coarser copy's error, projected at the nearest point of the tree's
-    // bounding sphere, stays within kFarTreePixels.
-    float model[16], projection[16];
-    GLint viewport[4];
-    glGetFloatv(GL_MODELVIEW_MATRIX, model);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const float pixelsPerUnit = projection[5] * static_cast<float>(viewport[3]) / 2.0f;
-    auto pick = [&](const cTreeInstance& t, int part) -> cTreeShape& {
-        cTreeShape& full = m_shapes[t.kind][part];
-        if (!m_options.m_farTrees)
-            return full;
-        const cTreeBounds& b = m_treeBounds[t.kind];
-        const float x = t.x + b.centre[0], y = t.y + b.centre[1], z = b.centre[2];
-        const float eyeZ = model[2] * x + model[6] * y + model[10] * z + model[14];
-        // The clip w of the sphere's nearest depth: its distance in a perspective view.
-        const float w = projection[11] * (eyeZ + b.radius) + projection[15];
-        if (!(w > 0.0f))
-            return full;
-        for (int level = kFarTreeLevels - 1; level >= 0; --level) {
-            cTreeShape& coarse = m_farShapes[t.kind][part][level];
-            if (!coarse.empty() && coarse.error() * pixelsPerUnit <= kFarTreePixels * w)
-                return coarse;
-        }
-        return full;
-    };
     const GLboolean culling = glIsEnabled(GL_CULL_FACE);
     GLint cullMode = GL_BACK;
     glGetIntegerv(GL_CULL_FACE_MODE, &cullMode);
@@ -354,7 +323,7 @@ void cTerrain::drawShapedTrees(const std::vector<int>& trees)
         setMaterial(part == 0 ? m_trunkColor : topColor);
         for (int i : trees) {
             const cTreeInstance& t = m_trees[i];
-            cTreeShape& shape = pick(t, part);
+            cTreeShape& shape = m_shapes[t.kind][part];
             if (m_options.m_cullBackFaces && shape.isClosed())
                 glEnable(GL_CULL_FACE);
             else
@@ -379,7 +348,7 @@ int cTerrain::drawTrees(const float* rect, const float* light, int step, bool sh
     if (m_treeBoundsMeshes != m_meshes)
         measureTreeModels();
     const bool shaped =
-        prepareTreeShapes() && (m_options.m_cullBackFaces || m_options.m_farTrees);
+        prepareTreeShapes() && m_options.m_cullBackFaces;
     if (!rect) {
         if (shaped) {
             m_visibleTrees.resize(static_cast<size_t>(m_treeCount));

@@ -81,7 +81,7 @@ bool cTreeShadows::sortTrees(const cTreeInstance* trees, int count, int step)
 
 void cTreeShadows::dropTile(cTile& tile)
 {
-    m_floats -= tile.sides.size() + tile.caps.size();
+    m_floats -= tile.sides.capacity() + tile.caps.capacity();
     tile.built = false;
     std::vector<float>().swap(tile.sides);
     std::vector<float>().swap(tile.caps);
@@ -92,6 +92,9 @@ void cTreeShadows::buildTile(cTile& tile, const cTerrain& terrain, const float l
                              bool sidesOnly, bool fittedFloor)
 {
     const cTreeInstance* trees = terrain.getTrees();
+    // The arrays keep their room from the last build: a light that moves every frame rebuilds
+    // every frame without allocating.
+    const size_t before = tile.sides.capacity() + tile.caps.capacity();
     tile.sides.clear();
     tile.caps.clear();
     tile.casters.clear();
@@ -110,6 +113,8 @@ void cTreeShadows::buildTile(cTile& tile, const cTerrain& terrain, const float l
         tile.casters.push_back(c);
     }
     tile.built = true;
+    if (&tile != &m_scratch)
+        m_floats += tile.sides.capacity() + tile.caps.capacity() - before;
 }
 
 bool cTreeShadows::tileRange(const float* rect, int& x0, int& y0, int& x1, int& y1) const
@@ -178,7 +183,7 @@ int cTreeShadows::draw(const cTerrain& terrain, const float* rect, const float l
         if (light[0] != m_light[0] || light[1] != m_light[1] || light[2] != m_light[2] ||
             sidesOnly != m_sidesOnly || fittedFloor != m_fittedFloor) {
             for (cTile& tile : m_tiles)
-                dropTile(tile);
+                tile.built = false;
             std::copy(light, light + 3, m_light);
             m_sidesOnly = sidesOnly;
             m_fittedFloor = fittedFloor;
@@ -196,10 +201,8 @@ int cTreeShadows::draw(const cTerrain& terrain, const float* rect, const float l
                     cTile& tile = m_tiles[static_cast<size_t>(ty) * m_tilesX + tx];
                     if (tile.trees.empty())
                         continue;
-                    if (!tile.built) {
+                    if (!tile.built)
                         buildTile(tile, terrain, light, sidesOnly, fittedFloor);
-                        m_floats += tile.sides.size() + tile.caps.size();
-                    }
                     drawn += drawTile(tile, trees, rect);
                 }
             }

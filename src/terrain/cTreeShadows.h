@@ -13,7 +13,8 @@ class cTreeShadows {
 public:
     // Trees per tile side, in world units of the trees' own positions.
     static constexpr float kTileSide = 16.0f;
-    // Kept volumes beyond this many floats (4 per vertex) are dropped outside the rectangle drawn.
+    // Kept volumes beyond this many floats (4 per vertex, counting the room the arrays hold) are
+    // dropped outside the rectangle drawn.
     static constexpr size_t kKeptFloats = size_t{8} << 20;
 
     // Forgets the trees and every kept volume; the next draw starts afresh.
@@ -29,7 +30,7 @@ public:
     int draw(const cTerrain& terrain, const float* rect, const float light[3], int step,
              bool sidesOnly, bool fittedFloor, bool keep);
 
-    // Floats held in kept volumes (4 per vertex).
+    // Room, in floats, that the kept volumes hold.
     size_t keptFloats() const { return m_floats; }
 
 private:

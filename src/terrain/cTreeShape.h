@@ -1,5 +1,5 @@
-// cTreeShape.h -- one tree model welded into shared corners: drawn from a display list, able to
-// cast its shadow volume into kept arrays, and able to make a coarser copy of itself
+// cTreeShape.h -- one tree model welded into shared corners: drawn from a display list and able
+// to cast its shadow volume into kept arrays
 #pragma once
 
 #include <GL/gl.h>
@@ -18,10 +18,6 @@ public:
     // Copies the faces of a mesh that has face and corner normals and is still (no frames, or
     // frames that all leave it in place). False, and empty, for any other mesh.
     bool build(const cMesh& mesh);
-    // A coarser copy of from with at most maxFaces faces, made by collapsing the edges whose loss
-    // changes the surface least. Only a closed shape is simplified; false (and empty) otherwise,
-    // or when it has no more faces than maxFaces.
-    bool simplify(const cTreeShape& from, int maxFaces);
     // Frees the faces and the display list.
     void release();
 
@@ -29,9 +25,6 @@ public:
     int faceCount() const { return m_faceCount; }
     // Every edge runs back along an edge of another face: a solid whose back faces never show.
     bool isClosed() const { return m_closed; }
-    // For a simplified shape: the largest distance, in world units, of an original corner from
-    // the coarser surface (0 for a built one).
-    float error() const { return m_error; }
 
     // The faces with their normals, as the mesh draws them (the first call compiles the list).
     void draw();
@@ -58,7 +51,6 @@ private:
     std::vector<float> m_vertices;    // welded corners: x, y, z, nx, ny, nz
     std::vector<GLuint> m_indices;    // three per face into m_vertices
     bool m_closed = false;
-    float m_error = 0.0f;
     GLuint m_list = 0;
     mutable std::vector<char> m_lit;  // per face, while a volume is cast
 };
