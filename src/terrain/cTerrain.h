@@ -135,9 +135,9 @@ public:
     int drawTrees(const float* rect, const float* light, int step, bool shadowVolumes);
     void setDrawOptions(const cDrawOptions& options) { m_options = options; }
     const cDrawOptions& getDrawOptions() const { return m_options; }
-    // The welded tree models (kind, 0 stem or 1 top), made
-    // from the mesh container when trees are first drawn; empty for a model the shortcuts cannot
-    // take (no normals, moving frames), which is then drawn as its mesh.
+    // The shapes of the tree models (kind, 0 stem or 1 top), made from the mesh container when
+    // trees are first drawn; empty for a model the shortcuts cannot take (no face normals, moving
+    // frames): the trees are then drawn and cast as before.
     const cTreeShape& getTreeShape(int kind, int part) const { return m_shapes[kind][part]; }
     // The height a tree's shadow volume reaches down to for a light at (x, y, z): kShadowFloor,
     // or, fitted, just below the lowest ground the volume can reach.
@@ -205,8 +205,9 @@ private:
     void measureTreeModels();
     // Makes the tree shapes from the mesh container if it changed; true when every kind has both.
     bool prepareTreeShapes();
-    // Draws the listed trees from their shapes: every stem, then every top.
-    void drawShapedTrees(const std::vector<int>& trees);
+    // Draws the listed trees, every stem and then every top, the closed models without their
+    // back faces.
+    void drawTreesCulled(const std::vector<int>& trees);
 
     int m_width = 0;
     int m_height = 0;

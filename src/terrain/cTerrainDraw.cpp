@@ -312,7 +312,7 @@ bool cTerrain::prepareTreeShapes()
     return m_shapesReady;
 }
 
-void cTerrain::drawShapedTrees(const std::vector<int>& trees)
+void cTerrain::drawTreesCulled(const std::vector<int>& trees)
 {
     const GLboolean culling = glIsEnabled(GL_CULL_FACE);
     GLint cullMode = GL_BACK;
@@ -323,14 +323,14 @@ void cTerrain::drawShapedTrees(const std::vector<int>& trees)
         setMaterial(part == 0 ? m_trunkColor : topColor);
         for (int i : trees) {
             const cTreeInstance& t = m_trees[i];
-            cTreeShape& shape = m_shapes[t.kind][part];
-            if (m_options.m_cullBackFaces && shape.isClosed())
+            if (m_shapes[t.kind][part].isClosed())
                 glEnable(GL_CULL_FACE);
             else
                 glDisable(GL_CULL_FACE);
+            cMeshCont::cTreeModel& model = m_meshes->m_tree[t.kind];
             glPushMatrix();
             glTranslatef(t.x, t.y, 0.0f);
-            shape.draw();
+            (part == 0 ? model.m_stem : model.m_top).draw(-1);
             glPopMatrix();
         }
     }
@@ -354,7 +354,7 @@ int cTerrain::drawTrees(const float* rect, const float* light, int step, bool sh
             m_visibleTrees.resize(static_cast<size_t>(m_treeCount));
             for (int i = 0; i < m_treeCount; ++i)
                 m_visibleTrees[static_cast<size_t>(i)] = i;
-            drawShapedTrees(m_visibleTrees);
+            drawTreesCulled(m_visibleTrees);
         } else {
             for (int i = 0; i < m_treeCount; ++i)
                 drawTree(m_trees[i]);
@@ -401,7 +401,7 @@ int cTerrain::drawTrees(const float* rect, const float* light, int step, bool sh
             m_visibleTrees.push_back(i);
     }
     if (shaped) {
-        drawShapedTrees(m_visibleTrees);
+        drawTreesCulled(m_visibleTrees);
     } else {
         for (int i : m_visibleTrees)
             drawTree(m_trees[i]);

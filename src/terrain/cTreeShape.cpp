@@ -1,8 +1,7 @@
-// cTreeShape.cpp -- welded tree models: display lists and shadow volumes
+// cTreeShape.cpp -- tree models as closed solids and as casters of shadow volumes
 #include "terrain/cTreeShape.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -45,23 +44,17 @@ cTreeShape::~cTreeShape()
 
 void cTreeShape::release()
 {
-    if (m_list != 0)
-        glDeleteLists(m_list, 1);
-    m_list = 0;
     m_faceCount = 0;
     m_corner.clear();
-    m_normal.clear();
     m_faceNormal.clear();
     m_neighbour.clear();
-    m_vertices.clear();
-    m_indices.clear();
     m_closed = false;
 }
 
 bool cTreeShape::build(const cMesh& mesh)
 {
     release();
-    if (mesh.m_faceCount <= 0 || !mesh.m_face || !mesh.m_normal || !mesh.m_faceNormal)
+    if (mesh.m_faceCount <= 0 || !mesh.m_face || !mesh.m_faceNormal)
         return false;
     for (int f = 0; mesh.m_anim && f < mesh.m_frames; ++f) {
         if (!isIdentity(mesh.m_anim[f].matrix))
@@ -70,16 +63,12 @@ bool cTreeShape::build(const cMesh& mesh)
     m_faceCount = mesh.m_faceCount;
     const size_t n = static_cast<size_t>(m_faceCount);
     m_corner.resize(3 * n);
-    m_normal.resize(3 * n);
     m_faceNormal.assign(mesh.m_faceNormal, mesh.m_faceNormal + n);
     for (size_t i = 0; i < n; ++i) {
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 3; ++k)
             m_corner[3 * i + k] = mesh.m_face[i].v[k];
-            m_normal[3 * i + k] = mesh.m_normal[i].v[k];
-        }
     }
     pairEdges();
-    weld();
     return true;
 }
 
@@ -113,51 +102,6 @@ void cTreeShape::pairEdges()
         }
     }
     m_closed = open.empty();
-}
-
-void cTreeShape::weld()
-{
-    struct cHash {
-        size_t operator()(const std::array<float, 6>& k) const { return hashFloats(k.data(), 6); }
-    };
-    std::unordered_map<std::array<float, 6>, GLuint, cHash> seen;
-    m_vertices.clear();
-    m_indices.clear();
-    for (size_t c = 0; c < m_corner.size(); ++c) {
-        const cVec3& p = m_corner[c];
-        const cVec3& n = m_normal[c];
-        const std::array<float, 6> corner = {p.x, p.y, p.z, n.x, n.y, n.z};
-        auto found = seen.find(corner);
-        if (found == seen.end()) {
-            const GLuint id = static_cast<GLuint>(m_vertices.size() / 6);
-            m_vertices.insert(m_vertices.end(), corner.begin(), corner.end());
-            found = seen.emplace(corner, id).first;
-        }
-        m_indices.push_back(found->second);
-    }
-}
-
-void cTreeShape::draw()
-{
-    if (m_faceCount == 0)
-        return;
-    if (m_list == 0) {
-        m_list = glGenLists(1);
-        if (m_list != 0)
-            glNewList(m_list, GL_COMPILE);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), m_vertices.data());
-        glNormalPointer(GL_FLOAT, 6 * sizeof(float), m_vertices.data() + 3);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_indices.size()), GL_UNSIGNED_INT,
-                       m_indices.data());
-        glDisableClientState(GL_VERTEX_ARRAY);
-        glDisableClientState(GL_NORMAL_ARRAY);
-        if (m_list == 0)
-            return;
-        glEndList();
-    }
-    glCallList(m_list);
 }
 
 void cTreeShape::castShadow(float x, float y, const float light[3], float floorZ, bool caps,

@@ -1,8 +1,6 @@
-// cTreeShape.h -- one tree model welded into shared corners: drawn from a display list and able
-// to cast its shadow volume into kept arrays
+// cTreeShape.h -- what the tree drawing needs to know of one tree model: whether it is a closed
+// solid, and the shadow volume it casts, built into kept arrays
 #pragma once
-
-#include <GL/gl.h>
 
 #include <vector>
 
@@ -15,19 +13,16 @@ public:
     cTreeShape(const cTreeShape&) = delete;
     cTreeShape& operator=(const cTreeShape&) = delete;
 
-    // Copies the faces of a mesh that has face and corner normals and is still (no frames, or
-    // frames that all leave it in place). False, and empty, for any other mesh.
+    // Copies the faces of a mesh that has face normals and is still (no frames, or frames that all
+    // leave it in place). False, and empty, for any other mesh.
     bool build(const cMesh& mesh);
-    // Frees the faces and the display list.
+    // Frees the faces.
     void release();
 
     bool empty() const { return m_faceCount == 0; }
     int faceCount() const { return m_faceCount; }
     // Every edge runs back along an edge of another face: a solid whose back faces never show.
     bool isClosed() const { return m_closed; }
-
-    // The faces with their normals, as the mesh draws them (the first call compiles the list).
-    void draw();
 
     // Appends the shadow volume that a point light casts from the shape placed at (x, y, 0), in
     // coordinates relative to the light (x, y, z, w): the sides extruded from the edges between
@@ -40,17 +35,11 @@ public:
 private:
     // Pairs every face edge with the edge of another face that runs back along it.
     void pairEdges();
-    // The drawn corners: one per distinct position and normal, and three indices per face.
-    void weld();
 
     int m_faceCount = 0;
     std::vector<cVec3> m_corner;      // three per face: positions A, B, C
-    std::vector<cVec3> m_normal;      // three per face: corner normals
     std::vector<cVec3> m_faceNormal;  // one per face, as lighting and the lit test use it
     std::vector<int> m_neighbour;     // per face edge k (corner k to k + 1): the face across, or -1
-    std::vector<float> m_vertices;    // welded corners: x, y, z, nx, ny, nz
-    std::vector<GLuint> m_indices;    // three per face into m_vertices
     bool m_closed = false;
-    GLuint m_list = 0;
     mutable std::vector<char> m_lit;  // per face, while a volume is cast
 };
