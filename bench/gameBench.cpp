@@ -1,9 +1,11 @@
 // gameBench.cpp -- the game's figures in one table: the empty frame's ceiling, frames of real
-// levels on both drawing paths, the cost of the land beyond the map, simulation ticks with many
-// enemies, start-up and memory.
-// gameBench GAME_DIR [REPS [SECTION]]   (under a virtual X server: xvfb-run -a -s "-screen 0
-// 1280x1024x24"); SECTION is frames, border, simulation, startup or bigmap to run only that one
-// (the peak memory printed last is then that section's)
+// levels on both drawing paths at two window sizes, the gain of each drawing shortcut, the cost
+// of the land beyond the map, simulation ticks with many enemies, start-up and memory.
+// gameBench GAME_DIR [REPS [SECTION [SCENE]]]   (under a virtual X server at least full HD:
+// xvfb-run -a -s "-screen 0 1920x1080x24"); SECTION is frames, levers, border, simulation,
+// startup or bigmap to run only that one (the peak memory printed last is then that section's);
+// levers shows what each shortcut of the tree drawing gains; SCENE, a word of a level's name
+// (forest), keeps only the frame scenes of that level
 #include <GL/freeglut.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,14 +39,29 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kW = 800;
 constexpr int kH = 600;
+// The window sizes the frames are measured at.
+struct WindowSize {
+    int w, h;
+};
+constexpr WindowSize kSizes[] = {{kW, kH}, {1920, 1080}};
 constexpr int kTick = 16;            // ms per game tick
 constexpr double kFrameWindow = 2.0; // seconds of frames per repetition
 constexpr int kSimTicks = 200;       // ticks per simulation repetition
+constexpr double kReshapeWait = 5.0; // seconds a window resize may take
+constexpr uint32_t kLevelSeed = 1;   // random seed of every level started
 
 std::string g_gameDir;
 int g_reps = 5;
 std::string g_section;
+std::string g_scene;
+// With KOBBS_BENCH_FRAMES set, each repetition of a scene draws that many frames instead of
+// running for kFrameWindow: instruction counts under callgrind then compare run with run.
+int g_fixedFrames = 0;
 int g_exitCode = 0;
+// The window's size as its last reshape event gave it.
+int g_windowW = 0;
+int g_windowH = 0;
+bool g_shown = false;
 
 double seconds(Clock::time_point a, Clock::time_point b)
 {
@@ -54,6 +72,16 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The p-th percentile (nearest rank) of the figures.
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t rank = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(v.size())));
+    return v[std::min(v.size() - 1, rank > 0 ? rank - 1 : 0)];
 }
 
 double repeat(const std::function<double()>& measure)
@@ -160,14 +188,16 @@ std::string writeMap(const std::string& dir, int side, int enemies, uint32_t see
 }
 
 // A game started in its own folder, in level mode and past the title.
-std::unique_ptr<cGame> startGame(const BenchFolder& folder)
+std::unique_ptr<cGame> startGame(const BenchFolder& folder, WindowSize size = {kW, kH})
 {
     fs::current_path(folder.path());
+    // The same terrain and trees in every run and section.
+    gameSrand(kLevelSeed);
     auto game = std::make_unique<cGame>();
     const bool ok = quietly([&] { return game->init(); });
     if (!ok)
         return nullptr;
-    game->reshape(kW, kH);
+    game->reshape(size.w, size.h);
     quietly([&] {
         for (int i = 0; i < 4 && game->getMode() != cGame::kModeLevel; ++i)
             game->update(kTick);
@@ -190,37 +220,65 @@ void key(cGame& game, unsigned char k)
 struct FrameFigures {
     double fps;         // whole frames (update, display, swap) per second
     double cpuPerFrame; // ms of processor time per frame, all threads: steady on a busy machine
+    double p50 = 0, p95 = 0, p99 = 0; // ms per frame, over the frames of every repetition
 };
 
-FrameFigures frameRate(cGame& game)
+// Not inlined, so that a profiler sees each scene as one call (callgrind:
+// --toggle-collect='*frameRate*' --dump-after='*frameRate*' gives one profile per scene).
+[[gnu::noinline]] FrameFigures frameRate(cGame& game)
 {
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < (g_fixedFrames > 0 ? 3 : 30); ++i) {
         game.update(kTick);
         game.display();
         glutSwapBuffers();
     }
     std::vector<double> cpu;
+    std::vector<double> frameMs;
     const double fps = repeat([&] {
         int frames = 0;
         const double cpuStart = cpuSeconds();
         const auto start = Clock::now();
         auto now = start;
-        while (seconds(start, now) < kFrameWindow) {
+        while (g_fixedFrames > 0 ? frames < g_fixedFrames : seconds(start, now) < kFrameWindow) {
+            const auto frameStart = now;
             game.update(kTick);
             game.display();
             glutSwapBuffers();
             ++frames;
             now = Clock::now();
+            frameMs.push_back(1000.0 * seconds(frameStart, now));
         }
         glFinish();
         cpu.push_back(1000.0 * (cpuSeconds() - cpuStart) / frames);
         return frames / seconds(start, Clock::now());
     });
-    return {fps, median(cpu)};
+    return {fps, median(cpu), percentile(frameMs, 50), percentile(frameMs, 95),
+            percentile(frameMs, 99)};
 }
 
-double ceilingRate()
+// Resizes the window and waits until the window system has done it; false when it did not.
+bool resizeWindow(WindowSize size)
 {
+    if (g_windowW == size.w && g_windowH == size.h)
+        return true;
+    glutReshapeWindow(size.w, size.h);
+    const auto start = Clock::now();
+    while (seconds(start, Clock::now()) < kReshapeWait) {
+        glutMainLoopEvent();
+        if (g_windowW == size.w && g_windowH == size.h)
+            return true;
+        usleep(1000);
+    }
+    std::printf("the window could not be resized to %d x %d (it is %d x %d)\n", size.w, size.h,
+                g_windowW, g_windowH);
+    g_exitCode = 1;
+    return false;
+}
+
+double ceilingRate(WindowSize size)
+{
+    resizeWindow(size);
+    glViewport(0, 0, size.w, size.h);
     return repeat([] {
         int frames = 0;
         const auto start = Clock::now();
@@ -237,7 +295,7 @@ double ceilingRate()
     });
 }
 
-void frames(const std::string& tmp, double ceiling)
+void frames(const std::string& tmp, const double ceilings[])
 {
     struct Case {
         const char* name;
@@ -249,25 +307,88 @@ void frames(const std::string& tmp, double ceiling)
         {"forest level", g_gameDir + "/maps/07-deep-forest.bmp"},
         {"generated 256 x 256", writeMap(tmp, 256, 60, 7)},
     };
-    std::printf("\nFrames at %d x %d from the start camera (update + display + swap)\n", kW, kH);
-    std::printf("%-26s %10s %8s %8s %16s %8s %8s\n", "level", "plain fps", "ceiling", "cpu ms",
-                "culled+shadows", "ceiling", "cpu ms");
-    for (const Case& c : cases) {
-        BenchFolder folder(c.map);
-        std::unique_ptr<cGame> game = startGame(folder);
+    std::printf("\nFrames from the start camera (update + display + swap): frames per second, share "
+                "of the ceiling,\nprocessor ms per frame (all threads) and the 50th, 95th and 99th "
+                "percentile frame times in ms;\nculled: the culled path with tree shadows by day\n");
+    std::printf("%-11s %-25s %-7s %7s %8s %7s %7s %7s %7s\n", "window", "level", "path", "fps",
+                "ceiling", "cpu ms", "p50", "p95", "p99");
+    for (size_t s = 0; s < std::size(kSizes); ++s) {
+        const WindowSize size = kSizes[s];
+        if (!resizeWindow(size))
+            continue;
+        char window[32];
+        std::snprintf(window, sizeof window, "%d x %d", size.w, size.h);
+        for (const Case& c : cases) {
+            if (!g_scene.empty() && std::string(c.name).find(g_scene) == std::string::npos)
+                continue;
+            BenchFolder folder(c.map);
+            std::unique_ptr<cGame> game = startGame(folder, size);
+            if (!game) {
+                std::printf("%-11s %-25s cannot start\n", window, c.name);
+                g_exitCode = 1;
+                continue;
+            }
+            key(*game, 'd');  // a fixed sun: day all along
+            const FrameFigures culled = frameRate(*game);
+            key(*game, 'm');  // the plain path
+            const FrameFigures plain = frameRate(*game);
+            for (const auto& [path, f] : {std::pair<const char*, FrameFigures>{"plain", plain},
+                                          std::pair<const char*, FrameFigures>{"culled", culled}}) {
+                std::printf("%-11s %-25s %-7s %7.1f %7.1f%% %7.2f %7.2f %7.2f %7.2f\n", window,
+                            c.name, path, f.fps, 100.0 * f.fps / ceilings[s], f.cpuPerFrame, f.p50,
+                            f.p95, f.p99);
+            }
+        }
+    }
+    resizeWindow(kSizes[0]);
+}
+
+// The forest level on the culled path with shadows by day, with every shortcut of the tree
+// drawing on, each one off alone, and all off: what each one gains.
+void levers(const double ceilings[])
+{
+    using Options = cTerrain::cDrawOptions;
+    struct Case {
+        const char* name;
+        void (*change)(Options&);
+    };
+    const Case cases[] = {
+        {"all on", [](Options&) {}},
+        {"back faces drawn", [](Options& o) { o.m_cullBackFaces = false; }},
+        {"shadows rebuilt", [](Options& o) { o.m_keptShadows = false; }},
+        {"shadow caps drawn", [](Options& o) { o.m_shadowSidesOnly = false; }},
+        {"shadow floor -2", [](Options& o) { o.m_fittedShadowFloor = false; }},
+        {"all off", [](Options& o) { o = Options{false, false, false, false}; }},
+    };
+    std::printf("\nShortcuts of the tree drawing: the forest level, culled path with shadows by day, "
+                "each shortcut\nswitched off alone, then all\n");
+    std::printf("%-11s %-20s %7s %8s %7s %7s %7s %7s\n", "window", "shortcuts", "fps", "ceiling",
+                "cpu ms", "p50", "p95", "p99");
+    for (size_t s = 0; s < std::size(kSizes); ++s) {
+        const WindowSize size = kSizes[s];
+        if (!resizeWindow(size))
+            continue;
+        char window[32];
+        std::snprintf(window, sizeof window, "%d x %d", size.w, size.h);
+        BenchFolder folder(g_gameDir + "/maps/07-deep-forest.bmp");
+        std::unique_ptr<cGame> game = startGame(folder, size);
         if (!game) {
-            std::printf("%-26s cannot start\n", c.name);
+            std::printf("%-11s the forest level cannot start\n", window);
             g_exitCode = 1;
             continue;
         }
-        key(*game, 'd');  // a fixed sun: day all along
-        const FrameFigures culled = frameRate(*game);
-        key(*game, 'm');  // the plain path
-        const FrameFigures plain = frameRate(*game);
-        std::printf("%-26s %10.1f %7.0f%% %8.2f %16.1f %7.0f%% %8.2f\n", c.name, plain.fps,
-                    100.0 * plain.fps / ceiling, plain.cpuPerFrame, culled.fps,
-                    100.0 * culled.fps / ceiling, culled.cpuPerFrame);
+        key(*game, 'd');
+        cTerrain& terrain = game->getLevel()->getTerrain();
+        for (const Case& c : cases) {
+            Options options;
+            c.change(options);
+            terrain.setDrawOptions(options);
+            const FrameFigures f = frameRate(*game);
+            std::printf("%-11s %-20s %7.1f %7.1f%% %7.2f %7.2f %7.2f %7.2f\n", window, c.name,
+                        f.fps, 100.0 * f.fps / ceilings[s], f.cpuPerFrame, f.p50, f.p95, f.p99);
+        }
     }
+    resizeWindow(kSizes[0]);
 }
 
 void simulation(const std::string& tmp)
@@ -377,6 +498,7 @@ void startUp(const std::string& tmp)
 // set-up time, the memory after each and the frame rate on the culled path.
 void bigMap(const std::string& tmp)
 {
+    resizeWindow(kSizes[0]);
     std::printf("\nA map of %d x %d cells (200 enemies)\n", cTerrain::kMaxMapSide,
                 cTerrain::kMaxMapSide);
     const long before = residentKilobytes();
@@ -493,19 +615,30 @@ void border()
     }
 }
 
-void display()
+void run()
 {
     cRenderSetup setup;
     setup.apply();
     char pattern[] = "/tmp/kobbs-bench-maps-XXXXXX";
     const std::string tmp = mkdtemp(pattern);
-    const double ceiling = ceilingRate();
+    double ceilings[std::size(kSizes)];
+    for (size_t i = 0; i < std::size(kSizes); ++i)
+        ceilings[i] = ceilingRate(kSizes[i]);
+    resizeWindow(kSizes[0]);
     std::printf("Kobbs benchmark: median of %d repetitions\n", g_reps);
-    std::printf("\nCeiling: an empty frame (clear colour, depth, stencil; swap) at %d x %d: %.1f "
-                "fps\n",
-                kW, kH, ceiling);
+    std::printf("\nCeiling: an empty frame (clear colour, depth, stencil; swap):");
+    for (size_t i = 0; i < std::size(kSizes); ++i)
+        std::printf("%s %d x %d %.1f fps", i == 0 ? "" : ",", kSizes[i].w, kSizes[i].h,
+                    ceilings[i]);
+    std::printf("\n");
+    if (glutGet(GLUT_SCREEN_WIDTH) < kSizes[1].w || glutGet(GLUT_SCREEN_HEIGHT) < kSizes[1].h)
+        std::printf("(the screen, %d x %d, is smaller than the largest window: its figures are "
+                    "not comparable)\n",
+                    glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
     if (g_section.empty() || g_section == "frames")
-        frames(tmp, ceiling);
+        frames(tmp, ceilings);
+    if (g_section.empty() || g_section == "levers")
+        levers(ceilings);
     if (g_section.empty() || g_section == "border")
         border();
     if (g_section.empty() || g_section == "simulation")
@@ -517,23 +650,27 @@ void display()
     std::printf("\nPeak memory (resident): %.1f MB\n", peakKilobytes() / 1024.0);
     std::error_code ec;
     fs::remove_all(tmp, ec);
-    glutLeaveMainLoop();
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 4) {
-        std::fprintf(stderr, "usage: gameBench GAME_DIR [REPS [frames|border|simulation|startup|"
-                             "bigmap]]   (e.g. under xvfb-run -a)\n");
+    if (argc < 2 || argc > 5) {
+        std::fprintf(stderr, "usage: gameBench GAME_DIR [REPS [frames|levers|border|simulation|"
+                             "startup|bigmap [SCENE]]]   (e.g. under xvfb-run -a -s \"-screen 0 "
+                             "1920x1080x24\")\n");
         return 2;
     }
     g_gameDir = fs::absolute(argv[1]).string();
     if (argc >= 3)
         g_reps = std::max(1, std::atoi(argv[2]));
-    if (argc == 4)
+    if (argc >= 4)
         g_section = argv[3];
+    if (argc == 5)
+        g_scene = argv[4];
+    if (const char* fixed = std::getenv("KOBBS_BENCH_FRAMES"))
+        g_fixedFrames = std::max(0, std::atoi(fixed));
     int glutArgc = 1;
     glutInit(&glutArgc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
@@ -541,7 +678,15 @@ int main(int argc, char** argv)
     glutCreateWindow("gameBench");
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
     kgl::loadMultitexture();
-    glutDisplayFunc(display);
-    glutMainLoop();
+    // The benchmark draws on its own; the callbacks only follow the window.
+    glutDisplayFunc([] { g_shown = true; });
+    glutReshapeFunc([](int w, int h) {
+        g_windowW = w;
+        g_windowH = h;
+    });
+    const auto start = Clock::now();
+    while (!g_shown && seconds(start, Clock::now()) < kReshapeWait)
+        glutMainLoopEvent();
+    run();
     return g_exitCode;
 }

@@ -292,6 +292,35 @@ TEST_F(Enemies, UpdatesWithoutTheLevelsParts)
     EXPECT_TRUE(head->isMoving());
 }
 
+// A standing unit remembers the ground under it between ticks; it must still see a map generated
+// anew under it (another seed, other heights), a map with another palette of cells, and water
+// that moves with every tick. Two enemies on separate terrains, one standing still all along.
+TEST_F(Enemies, StandingStillFollowsAMapGeneratedAnewAndMovingWater)
+{
+    Rows lake = testmaps::uniform(24, 16, '.');
+    for (int y = 6; y <= 10; ++y)
+        for (int x = 10; x <= 14; ++x)
+            lake[static_cast<size_t>(y)][static_cast<size_t>(x)] = 'W';
+    struct Case {
+        Rows rows;
+        uint32_t seed;
+    };
+    const Case cases[] = {{testmaps::uniform(24, 16, '.'), 3}, {testmaps::uniform(24, 16, '.'), 11},
+                          {lake, 11}, {testmaps::uniform(24, 16, '.'), 4}};
+    for (const Case& c : cases) {
+        testunits::makeTerrain(terrain, setup, c.rows, c.seed);
+        for (int i = 0; i < 3; ++i) {
+            terrain.animateWater(10);
+            tick();
+            ASSERT_FALSE(head->isMoving());
+            const bool water = terrain.cellTypeAt(12.5f, 8.5f) == cTerrain::kWater;
+            const float sink = water ? 0.5f : 0.0f;
+            EXPECT_EQ(head->getZ(), terrain.heightAt(12.5f, 8.5f) - sink) << "seed " << c.seed;
+            EXPECT_EQ(head->m_ground, terrain.cellTypeAt(12.5f, 8.5f));
+        }
+    }
+}
+
 TEST_F(Enemies, IdleTimerCountsDownWhileStanding)
 {
     head->m_idleTimer = 25;

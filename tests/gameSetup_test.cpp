@@ -152,6 +152,33 @@ TEST(GameSetup, RestoreMapErasesMarksAndBlursTheSnapshot)
     EXPECT_TRUE(samePixels(setup.m_workImage, expected));
 }
 
+// The blurred snapshot is kept between frames: a new snapshot of the same size (a level started
+// again on another map of that size) must be blurred afresh, and every restore must give the
+// blur of the latest snapshot, however many restores come between.
+TEST(GameSetup, RestoreMapBlursTheLatestSnapshotOfTheSameSize)
+{
+    cGameSetup setup;
+    auto paint = [](cImage& picture, int round) {
+        picture.create(6, 5);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 6; ++x)
+                picture.setPixel(x, y, static_cast<uint8_t>(40 * round + 8 * x), 200,
+                                 static_cast<uint8_t>(16 * y + round), 255);
+    };
+    for (int round = 0; round < 3; ++round) {
+        paint(setup.m_workImage, round);
+        setup.snapshotMap();
+        cImage expected;
+        paint(expected, round);
+        expected.blur();
+        for (int frame = 0; frame < 2; ++frame) {
+            setup.m_workImage.setPixel(3, 2, 255, 255, 0, 255);  // a unit's mark
+            setup.restoreMap();
+            EXPECT_TRUE(samePixels(setup.m_workImage, expected)) << round << ", frame " << frame;
+        }
+    }
+}
+
 TEST(GameSetup, RestoreMapNeverRunsPastAPictureOfAnotherSize)
 {
     cGameSetup setup;
@@ -204,6 +231,36 @@ TEST_P(GameSetupUpload, MiniMapTextureIsAlways64By64)
 INSTANTIATE_TEST_SUITE_P(Sizes, GameSetupUpload,
                          ::testing::Values(UploadCase{1, 1}, UploadCase{5, 3}, UploadCase{64, 64},
                                            UploadCase{200, 90}, UploadCase{1, 300}));
+
+// After the first upload only the texels are replaced: each frame's picture must still reach the
+// texture, which stays 64 x 64, also after init made a new texture for the next level.
+TEST(GameSetup, EveryUploadReachesTheTexture)
+{
+    ASSERT_TRUE(testgl::available());
+    testgl::resetState();
+    cGameSetup setup;
+    for (int level = 0; level < 2; ++level) {
+        CaptureStdout();
+        setup.init();
+        GetCapturedStdout();
+        for (int frame = 0; frame < 3; ++frame) {
+            paintPattern(setup.m_workImage, 20 + level, 30);
+            const uint8_t mark = static_cast<uint8_t>(60 * frame + 10 * level + 5);
+            setup.m_workImage.setPixel(0, 0, mark, 0, 255 - mark, 255);
+            setup.uploadMiniMap();
+            ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+            glBindTexture(GL_TEXTURE_2D, setup.m_miniMapTexture);
+            GLint w = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+            EXPECT_EQ(w, 64);
+            std::vector<unsigned char> texels(64 * 64 * 4);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+            EXPECT_EQ(texels[0], mark) << level << ", frame " << frame;
+            EXPECT_EQ(texels[2], 255 - mark) << level << ", frame " << frame;
+        }
+    }
+}
 
 TEST(GameSetup, UploadWithoutAPictureDoesNothing)
 {

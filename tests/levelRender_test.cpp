@@ -4,7 +4,10 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -220,6 +223,110 @@ TEST_F(LevelRenderTest, TreesCastStencilShadowsByDayOnTheCulledPathOnly)
         project(point[0], point[1], sx, sy);
         EXPECT_EQ(testgl::readStencil(sx, sy), 15);
     }
+}
+
+// A frame's colours and stencil values, read back whole.
+struct Picture {
+    std::vector<testgl::Rgba> colour;
+    std::vector<GLubyte> stencil;
+};
+
+Picture readPicture()
+{
+    Picture p;
+    p.colour.resize(static_cast<size_t>(kW) * kH);
+    p.stencil.resize(static_cast<size_t>(kW) * kH);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, p.colour.data());
+    glReadPixels(0, 0, kW, kH, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, p.stencil.data());
+    return p;
+}
+
+bool sameColour(const testgl::Rgba& a, const testgl::Rgba& b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// A wood around a clearing: forest wherever the pattern says so, the squad in the clearing near
+// the bottom of the picture, a few enemies among the trees.
+Rows woodland(int w, int h)
+{
+    Rows rows = testmaps::uniform(w, h, '.');
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((x * 7 + y * 3) % 5 != 0 && std::abs(x - w / 2) + std::abs(y - h / 2) > 4)
+                rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = 'F';
+    rows[static_cast<size_t>(h / 2)][static_cast<size_t>(w / 2)] = 'G';
+    rows[static_cast<size_t>(h / 2 + 2)][static_cast<size_t>(w / 2 + 3)] = 'R';
+    return rows;
+}
+
+// Each shortcut of the tree drawing, switched off alone and all together, draws the same picture
+// of a wood by day: the same ground in shadow (the pixels the shadows change) and the same trees
+// near the camera (the lower third of the window), with every tree casting and with every tenth.
+// A handful of pixels on edges may round the other way.
+TEST_F(LevelRenderTest, DrawingShortcutsKeepThePicture)
+{
+    constexpr int kEdgePixels = 12;
+    cLevel& l = play(woodland(56, 48), 1, &testunits::realMeshes(KOBBS_GAME_DIR));
+    l.setContext(&testunits::realTextures(KOBBS_GAME_DIR), nullptr,
+                 &testunits::realMeshes(KOBBS_GAME_DIR));
+    setUp(5);
+    ASSERT_GT(l.getTerrain().getTreeCount(), 200);
+    toggle('d');  // the fixed sun
+    l.update(60);
+    frame();
+    l.update(16);
+    ASSERT_EQ(l.getState(), cLevel::kRunning);
+    cTerrain& terrain = l.getTerrain();
+    using Options = cTerrain::cDrawOptions;
+    auto draw = [&](const Options& options) {
+        terrain.setDrawOptions(options);
+        frame();
+        return readPicture();
+    };
+    auto differing = [](const Picture& a, const Picture& b, int rows) {
+        std::vector<size_t> out;
+        for (size_t i = 0; i < static_cast<size_t>(kW) * rows; ++i)
+            if (!sameColour(a.colour[i], b.colour[i]))
+                out.push_back(i);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        Options options;
+    };
+    const Case cases[] = {
+        {"back faces drawn", {false, true, true, true}},
+        {"shadows built every frame", {true, false, true, true}},
+        {"shadow caps drawn", {true, true, false, true}},
+        {"shadows down to the deepest floor", {true, true, true, false}},
+        {"no shortcut", {false, false, false, false}},
+    };
+    for (int step : {10, 1}) {
+        while (l.getSetup().m_shadowTreeStep > step)
+            toggle('-');
+        toggle('f');  // no shadows: what they change is the shadowed ground
+        const Picture plain = draw(Options{});
+        toggle('f');
+        const Picture all = draw(Options{});
+        const std::vector<size_t> shadowed = differing(all, plain, kH);
+        EXPECT_GT(shadowed.size(), static_cast<size_t>(step == 1 ? 60000 : 10000)) << step;
+        for (const Case& c : cases) {
+            const Picture off = draw(c.options);
+            const std::vector<size_t> moved = differing(all, off, kH);
+            EXPECT_LE(moved.size(), static_cast<size_t>(kEdgePixels)) << c.name << ", step " << step;
+            // The ground in shadow: the pixels the shadows change, and their colours.
+            const std::vector<size_t> shadowedOff = differing(off, plain, kH);
+            std::vector<size_t> both;
+            std::set_symmetric_difference(shadowed.begin(), shadowed.end(), shadowedOff.begin(),
+                                          shadowedOff.end(), std::back_inserter(both));
+            EXPECT_LE(both.size(), static_cast<size_t>(kEdgePixels)) << c.name << ", step " << step;
+            // The trees near the camera fill the lower third of the window.
+            EXPECT_LE(differing(all, off, kH / 3).size(), 2u) << c.name << ", step " << step;
+        }
+    }
+    terrain.setDrawOptions(Options{});
 }
 
 TEST_F(LevelRenderTest, TitleShowsTheLevelNumberWithOneOrTwoDigits)

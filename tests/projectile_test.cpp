@@ -191,6 +191,34 @@ TEST(ProjectileManager, EveryFinishedProjectileGoesInTheSameCallAndTheRestKeepTh
     EXPECT_EQ(p.getRockets(), nullptr);
 }
 
+// A clear empties every cell written since the last one, whether it remembers each write (few
+// units) or clears the whole grid (more writes than it keeps): counts around the limit, a cell
+// written twice and one reset to 0 and written again, on a grid of 9 x 7 cells.
+TEST(UnitGrid, ClearEmptiesEveryCellWrittenHoweverMany)
+{
+    cUnitGrid g;
+    ASSERT_TRUE(g.resize(9, 7));
+    const int kept = 9 * 7 / static_cast<int>(cUnitGrid::kListedShare) + 1;
+    for (int writes : {0, 1, kept - 1, kept, kept + 1, 9 * 7, 3 * 9 * 7}) {
+        for (int i = 0; i < writes; ++i) {
+            const int cell = (i * 5) % (9 * 7);  // every cell in turn, some more than once
+            g.setCell(cell % 9, cell / 9, 100 + i);
+            if (i == 2) {
+                g.setCell(cell % 9, cell / 9, 0);
+                g.setCell(cell % 9, cell / 9, 7);
+            }
+        }
+        g.clearAll();
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 9; ++x)
+                ASSERT_EQ(g.getCell(x, y), 0) << writes << " writes, cell " << x << "," << y;
+        // The next round starts from a clean list too.
+        g.setCell(8, 6, 3);
+        g.clearAll();
+        ASSERT_EQ(g.getCell(8, 6), 0) << writes;
+    }
+}
+
 // The unit grid: sizes, bounds and the truncation units write with.
 TEST(UnitGrid, SizesBoundsAndCells)
 {

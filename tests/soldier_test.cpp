@@ -376,6 +376,68 @@ TEST_F(Squad, WithTwoCarriersTheHeadAlertsLast)
     EXPECT_FALSE(second_only->isAlert());
 }
 
+// The level hands the carriers' alerts to the enemies' own tick instead of a walk along the
+// enemies of its own: each enemy must end its tick as it would after the squad's separate pass,
+// with two carriers (the head's verdict last), a dead enemy, enemies just inside and outside 20
+// units, and, after a lost level, every enemy calmed.
+TEST_F(Squad, EnemiesTakeTheCarriersAlertsInTheirTickAsTheSquadsOwnPassWouldGive)
+{
+    cSoldier* second = addAt(4.0f, 2.0f);
+    second->giveBazooka();
+    addAt(7.0f, 13.0f);  // no bazooka: alerts nobody
+    const float spots[][2] = {{8.0f, 4.0f},   {-14.0f, 2.0f}, {23.9f, 10.0f}, {10.0f, -10.01f},
+                              {10.0f, 30.0f}, {20.0f, 15.0f}, {2.0f, 15.5f},  {16.0f, 1.0f}};
+    // Two enemy chains as alike as the random generator can make them.
+    auto chain = [&] {
+        gameSrand(91);
+        cEnemy* head = nullptr;
+        for (const auto& p : spots) {
+            if (!head) {
+                head = new cEnemy(nullptr);
+                head->placeAt(p[0], p[1]);
+            } else {
+                head->addEnemy(p[0], p[1]);
+            }
+        }
+        head->setSetup(&setup);
+        head->getNext()->getNext()->setAlert(true, false);  // alerted before, far from both now
+        head->getNext()->getNext()->setTarget(1.0f, 1.0f);
+        for (cEnemy* e = head; e; e = e->getNext())
+            e->setSetup(&setup);
+        head->getNext()->takeDamage(500.0f);
+        return std::unique_ptr<cEnemy>(head);
+    };
+    for (bool calm : {false, true}) {
+        std::unique_ptr<cEnemy> separate = chain();
+        std::unique_ptr<cEnemy> fused = chain();
+        grid.clearAll();
+        leader->update(10, &terrain, &projectiles, separate.get(), &grid);
+        std::vector<cAlertSource> sources;
+        leader->collectAlerts(sources);
+        ASSERT_EQ(sources.size(), 2u);
+        EXPECT_EQ(sources[0].x, second->getX()) << "the member behind alerts first";
+        EXPECT_EQ(sources[1].x, leader->getX()) << "the head alerts last";
+        if (calm)
+            separate->setAlert(false, true);
+        gameSrand(5);
+        separate->update(10, &terrain, &projectiles, &grid);
+        gameSrand(5);
+        fused->update(10, &terrain, &projectiles, &grid, sources.data(),
+                      static_cast<int>(sources.size()), calm);
+        int alerted = 0;
+        for (cEnemy *a = separate.get(), *b = fused.get(); a && b; a = a->getNext(), b = b->getNext()) {
+            EXPECT_EQ(a->isAlert(), b->isAlert()) << a->getX() << "," << a->getY() << " calm " << calm;
+            EXPECT_EQ(a->m_targetX, b->m_targetX) << a->getX() << "," << a->getY();
+            EXPECT_EQ(a->m_targetY, b->m_targetY) << a->getX() << "," << a->getY();
+            EXPECT_EQ(a->m_tactic, b->m_tactic);
+            EXPECT_EQ(a->getX(), b->getX());
+            EXPECT_EQ(a->getY(), b->getY());
+            alerted += a->isAlert() ? 1 : 0;
+        }
+        EXPECT_EQ(alerted > 0, !calm);
+    }
+}
+
 TEST_F(Squad, VictoryJumpsExceptInWater)
 {
     cSoldier* second = addAt(8.0f, 10.0f);

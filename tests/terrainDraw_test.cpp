@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <vector>
+#include <GL/glu.h>
 
 #include "assets/cMeshCont.h"
 #include "base/cGameSetup.h"
@@ -12,6 +14,7 @@
 #include "platform/gameRandom.h"
 #include "support/glContext.h"
 #include "support/meshFixtures.h"
+#include "support/unitFixtures.h"
 #include "terrain/cTerrain.h"
 #include "terrainTestMaps.h"
 
@@ -663,6 +666,234 @@ TEST_F(TerrainDrawTest, TreesOutOfViewAreLeftOutButStillCastShadows)
     // Every tree of the rectangle still casts, seen or not.
     EXPECT_EQ(terrain.drawTrees(whole, light, 1, true), near + far);
     EXPECT_EQ(terrain.drawTrees(whole, light, 2, true), (near + far + 1) / 2);
+}
+
+// The stencil a tree shadow pass leaves on the ground, as the level counts it (z-pass, front faces
+// add, back faces take away), seen at a slant over the whole map so that the volumes' sides
+// show; 0 where no ground is seen.
+std::vector<GLubyte> shadowStencil(cTerrain& terrain, const float* rect, const float light[3],
+                                   int step)
+{
+    glViewport(0, 0, testgl::kWidth, testgl::kHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, 1.0, 1.0, 1000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const float w = terrain.getWidth(), h = terrain.getHeight();
+    gluLookAt(w / 2, -0.6 * h, 0.9 * h, w / 2, h / 2, 0.0, 0.0, 0.0, 1.0);
+    glClearStencil(15);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    terrain.drawGround(nullptr, true);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 0, 0);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    terrain.drawTrees(rect, light, step, true);
+    glCullFace(GL_FRONT);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+    terrain.drawTrees(rect, light, step, true);
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_STENCIL_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    std::vector<GLubyte> stencil(static_cast<size_t>(testgl::kWidth) * testgl::kHeight);
+    std::vector<GLfloat> depth(stencil.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, testgl::kWidth, testgl::kHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE,
+                 stencil.data());
+    glReadPixels(0, 0, testgl::kWidth, testgl::kHeight, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 depth.data());
+    // Only ground is shaded: where the map shows no ground the count means nothing.
+    for (size_t i = 0; i < stencil.size(); ++i)
+        if (depth[i] >= 1.0f)
+            stencil[i] = 0;
+    return stencil;
+}
+
+// Pixels on a volume's edge may round the other way when the same edge is drawn from other
+// corners along it.
+constexpr int kEdgePixels = 12;
+
+int countDifferent(const std::vector<GLubyte>& a, const std::vector<GLubyte>& b)
+{
+    int n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        n += a[i] != b[i] ? 1 : 0;
+    return n;
+}
+
+int countShaded(const std::vector<GLubyte>& a)
+{
+    int n = 0;
+    for (GLubyte v : a)
+        n += v != 15 && v != 0 ? 1 : 0;
+    return n;
+}
+
+// A wood of the game's own trees on 32 x 24 cells with a lake in its middle, so that shadows
+// fall on lake beds as well as on land.
+class TreeShadowTest : public TerrainDrawTest {
+protected:
+    void SetUp() override
+    {
+        TerrainDrawTest::SetUp();
+        terrain.setMeshes(&testunits::realMeshes(KOBBS_GAME_DIR));
+        Rows rows = testmaps::uniform(32, 24, '.');
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x)
+                if ((x + 2 * y) % 3 != 0)
+                    rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = 'F';
+        for (int y = 9; y <= 14; ++y)
+            for (int x = 12; x <= 19; ++x)
+                rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = 'W';
+        build(rows, 12);
+        ASSERT_GT(terrain.getTreeCount(), 60);
+    }
+    void TearDown() override
+    {
+        terrain.setDrawOptions(cTerrain::cDrawOptions{});
+        TerrainDrawTest::TearDown();
+    }
+};
+
+// The kept arrays hold the very volumes the meshes build themselves (caps and all, down to the
+// deepest floor), for a light high above, a low one beyond the map's corner, one below the
+// crowns' tops (whose rays go up to infinity) and one at the other side.
+TEST_F(TreeShadowTest, KeptVolumesAreTheMeshesOwn)
+{
+    const float whole[4] = {-1, -1, 33, 25};
+    const float lights[][3] = {{16, 12, 30}, {50, 45, 9}, {16, 12, 2.5f}, {-6, 3, 14}};
+    for (const auto& light : lights) {
+        terrain.setDrawOptions({true, false, false, false});
+        const std::vector<GLubyte> meshes = shadowStencil(terrain, whole, light, 1);
+        terrain.setDrawOptions({true, true, false, false});
+        const std::vector<GLubyte> kept = shadowStencil(terrain, whole, light, 1);
+        EXPECT_GT(countShaded(meshes), 2000) << light[0] << "," << light[1] << "," << light[2];
+        EXPECT_LE(countDifferent(meshes, kept), kEdgePixels)
+            << light[0] << "," << light[1] << "," << light[2];
+    }
+}
+
+// Kept volumes follow every change: the light, the step, the rectangle, a light going back to
+// an earlier place. Each draw leaves the stencil a fresh build leaves.
+TEST_F(TreeShadowTest, KeptVolumesFollowTheLightTheStepAndTheRectangle)
+{
+    const float whole[4] = {-1, -1, 33, 25};
+    const float part[4] = {3.5f, 2.0f, 20.5f, 17.0f};
+    // c differs from a in its height only, d from c in y only.
+    const float a[3] = {40, 30, 12}, b[3] = {-8, 20, 10}, c[3] = {40, 30, 20}, d[3] = {40, 5, 20};
+    struct Case {
+        const float* rect;
+        const float* light;
+        int step;
+    } cases[] = {{whole, a, 3}, {whole, a, 3}, {part, a, 3},  {part, b, 3},  {whole, b, 1},
+                 {part, b, 2},  {whole, a, 2}, {whole, c, 2}, {whole, d, 2}, {whole, a, 3}};
+    for (const Case& k : cases) {
+        terrain.setDrawOptions({true, true, true, true});
+        const std::vector<GLubyte> kept = shadowStencil(terrain, k.rect, k.light, k.step);
+        terrain.setDrawOptions({true, false, true, true});
+        const std::vector<GLubyte> fresh = shadowStencil(terrain, k.rect, k.light, k.step);
+        EXPECT_GT(countShaded(fresh), 1000);
+        EXPECT_LE(countDifferent(kept, fresh), kEdgePixels)
+            << "light " << k.light[0] << "," << k.light[1] << "," << k.light[2] << ", step "
+            << k.step << ", rect from " << k.rect[0];
+    }
+}
+
+// A volume reaching down just below the ground it can shade counts the same ground as one
+// reaching below the deepest lake bed: with the light at several places, lake beds included.
+// The fitted floor lies below the lake beds only for trees whose shadow can reach the lake.
+TEST_F(TreeShadowTest, FittedFloorsShadeTheSameGround)
+{
+    const float whole[4] = {-1, -1, 33, 25};
+    const float lights[][3] = {{16, 12, 30}, {50, 45, 9}, {-6, 3, 14}, {16, -20, 6}};
+    for (const auto& light : lights) {
+        terrain.setDrawOptions({true, true, true, false});
+        const std::vector<GLubyte> deep = shadowStencil(terrain, whole, light, 1);
+        terrain.setDrawOptions({true, true, true, true});
+        const std::vector<GLubyte> fitted = shadowStencil(terrain, whole, light, 1);
+        EXPECT_GT(countShaded(deep), 2000);
+        EXPECT_LE(countDifferent(deep, fitted), kEdgePixels)
+            << light[0] << "," << light[1] << "," << light[2];
+    }
+    const float high[3] = {16, 12, 30};
+    int nearLake = 0, onLand = 0;
+    for (int i = 0; i < terrain.getTreeCount(); ++i) {
+        const cTreeInstance& t = terrain.getTrees()[i];
+        EXPECT_EQ(terrain.shadowFloor(t, high, false), cTerrain::kShadowFloor);
+        const float floor = terrain.shadowFloor(t, high, true);
+        EXPECT_GE(floor, cTerrain::kShadowFloor);
+        if (floor < -0.6f)
+            ++nearLake;
+        if (floor > -0.1f)
+            ++onLand;
+    }
+    EXPECT_GT(nearLake, 0);
+    EXPECT_GT(onLand, 0);
+    // A light below a tree's top may send rays up to infinity: no floor is fitted.
+    const float low[3] = {16, 12, 1.5f};
+    EXPECT_EQ(terrain.shadowFloor(terrain.getTrees()[0], low, true), cTerrain::kShadowFloor);
+    EXPECT_EQ(terrain.lowestGround(40, 40, 50, 50), cTerrain::kShadowFloor) << "off the map";
+}
+
+// Closed tree models are drawn without their back faces, open ones (the fixture's squares) with
+// all of theirs; the face culling state is left as it was found, whatever it was.
+TEST_F(TreeShadowTest, BackFacesOfClosedModelsOnlyAndTheCullStateKept)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, 1.0, 1.0, 1000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(16, -20, 30, 16, 12, 0, 0, 0, 1);
+    const float few[4] = {-1, -1, 5, 3};
+    auto faces = [&](bool cull) {
+        terrain.setDrawOptions({cull, true, true, true});
+        return feedback([&] { terrain.drawTrees(few, nullptr, 1, false); }).size();
+    };
+    const size_t all = faces(false);
+    const size_t front = faces(true);
+    EXPECT_GT(all, 200u);
+    EXPECT_GT(front, all / 4);
+    EXPECT_LT(front, all * 2 / 3) << "about half the faces of a closed model face away";
+
+    struct State {
+        bool enabled;
+        GLenum mode;
+    } states[] = {{false, GL_BACK}, {true, GL_FRONT}, {true, GL_BACK}, {false, GL_FRONT}};
+    for (const State& st : states) {
+        if (st.enabled)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
+        glCullFace(st.mode);
+        terrain.drawTrees(few, nullptr, 1, false);
+        terrain.drawTrees(nullptr, nullptr, 1, false);
+        GLint mode = 0;
+        glGetIntegerv(GL_CULL_FACE_MODE, &mode);
+        EXPECT_EQ(glIsEnabled(GL_CULL_FACE) == GL_TRUE, st.enabled);
+        EXPECT_EQ(static_cast<GLenum>(mode), st.mode);
+    }
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+
+    // The fixture's open squares keep every face.
+    terrain.setMeshes(&meshes);
+    build(sparseForest(24), 5);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, 1.0, 1.0, 1000.0);
+    glMatrixMode(GL_MODELVIEW);
+    gluLookAt(2, -4, 8, 2, 2, 0, 0, 0, 1);
+    const size_t squares = faces(false);
+    EXPECT_GT(squares, 0u);
+    EXPECT_EQ(faces(true), squares);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "base/cCamera.h"
 
@@ -58,6 +59,7 @@ void cGameSetup::init()
     if (m_miniMapTexture != 0)
         glDeleteTextures(1, &m_miniMapTexture);
     m_miniMapTexture = 0;
+    m_miniMapStored = false;
     glGenTextures(1, &m_miniMapTexture);
     glBindTexture(GL_TEXTURE_2D, m_miniMapTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
@@ -104,28 +106,46 @@ void cGameSetup::setAutoLod(bool on)
 
 void cGameSetup::snapshotMap()
 {
+    m_blurredReady = false;
     if (!copyImage(m_workImage, m_baseImage))
         m_baseImage.clear();
 }
 
 void cGameSetup::restoreMap()
 {
+    if (!m_baseImage.getData())
+        return;
+    // The snapshot does not change between snapshots, so neither does its blur: it is made once,
+    // not every frame (a frame of a large map would otherwise blur, and allocate, megabytes).
+    if (!m_blurredReady) {
+        if (!copyImage(m_baseImage, m_blurredBase))
+            return;
+        m_blurredBase.blur();
+        m_blurredReady = true;
+    }
     // A working copy of another size than the snapshot is brought back to the snapshot's size, so
     // the copy never runs past either picture.
-    if (!copyImage(m_baseImage, m_workImage))
-        return;
-    m_workImage.blur();
+    copyImage(m_blurredBase, m_workImage);
 }
 
 void cGameSetup::uploadMiniMap()
 {
-    const std::unique_ptr<cPixel[]> pixels = m_workImage.resampleSquare(kMiniMapSize);
-    if (!pixels)
+    const size_t texels = static_cast<size_t>(kMiniMapSize) * kMiniMapSize;
+    if (!m_miniMapPixels)
+        m_miniMapPixels.reset(new (std::nothrow) cPixel[texels]);
+    if (!m_miniMapPixels || !m_workImage.resampleSquare(kMiniMapSize, m_miniMapPixels.get()))
         return;
     glBindTexture(GL_TEXTURE_2D, m_miniMapTexture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kMiniMapSize, kMiniMapSize, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, pixels.get());
+    // The texture keeps its size: after the first upload only its texels are replaced.
+    if (m_miniMapStored) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kMiniMapSize, kMiniMapSize, GL_RGBA,
+                        GL_UNSIGNED_BYTE, m_miniMapPixels.get());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kMiniMapSize, kMiniMapSize, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, m_miniMapPixels.get());
+        m_miniMapStored = true;
+    }
 }
 
 float cGameSetup::cameraDistance() const

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "base/cImage.h"
 
@@ -31,9 +32,11 @@ public:
 
     // Keeps the map colours the terrain has just written into the working copy.
     void snapshotMap();
-    // Every frame while the minimap is on: erases last frame's marks, then blurs once.
+    // Every frame while the minimap is on: erases last frame's marks, then blurs once. The
+    // blurred snapshot is made once per snapshot and copied back every frame.
     void restoreMap();
-    // Resamples the working copy to 64 x 64 and uploads it into the minimap texture.
+    // Resamples the working copy to 64 x 64 and uploads it into the minimap texture (its storage
+    // is made by the first upload after init and refilled afterwards).
     void uploadMiniMap();
     // The camera's signed viewing distance (negative), for the units' detail and life meters;
     // the start distance while no camera is lent.
@@ -56,4 +59,10 @@ public:
     cCamera* m_camera = nullptr;
     // Only every n-th visible tree casts a shadow; the level sets it before init.
     int32_t m_shadowTreeStep = 10;
+
+private:
+    cImage m_blurredBase;        // the snapshot blurred once, while m_blurredReady
+    bool m_blurredReady = false;
+    std::unique_ptr<cPixel[]> m_miniMapPixels;  // kMiniMapSize squared, reused every frame
+    bool m_miniMapStored = false;  // the texture has its storage
 };

@@ -312,8 +312,15 @@ std::unique_ptr<cPixel[]> cImage::resampleSquare(int size) const
     if (size < 1 || !m_data)
         return nullptr;
     std::unique_ptr<cPixel[]> out(new (std::nothrow) cPixel[static_cast<size_t>(size) * size]);
-    if (!out)
+    if (!out || !resampleSquare(size, out.get()))
         return nullptr;
+    return out;
+}
+
+bool cImage::resampleSquare(int size, cPixel* out) const
+{
+    if (size < 1 || !m_data || !out)
+        return false;
     const float stepX = static_cast<float>(m_width) / static_cast<float>(size);
     const float stepY = static_cast<float>(m_height) / static_cast<float>(size);
     for (int i = 0; i < size; ++i) {
@@ -327,7 +334,7 @@ std::unique_ptr<cPixel[]> cImage::resampleSquare(int size) const
             out[static_cast<size_t>(i) * size + j] = m_data[static_cast<size_t>(sy) * m_width + sx];
         }
     }
-    return out;
+    return true;
 }
 
 void cImage::setAlpha(uint8_t a)

@@ -40,6 +40,9 @@ public:
     void blur();
     // Nearest-neighbour copy into a new size x size array; null when size < 1.
     std::unique_ptr<cPixel[]> resampleSquare(int size) const;
+    // The same into the caller's size x size array; false (nothing written) without a picture or
+    // when size < 1.
+    bool resampleSquare(int size, cPixel* out) const;
 
     int getWidth() const { return m_width; }
     int getHeight() const { return m_height; }

@@ -28,13 +28,6 @@ float randomRange(float a, float b)
     return a + ((b - a) * r) / static_cast<float>(kGameRandMax);
 }
 
-float distance2D(float x1, float y1, float x2, float y2)
-{
-    const float dx = x1 - x2;
-    const float dy = y1 - y2;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 float angle2D(float x1, float y1, float x2, float y2)
 {
     const float d = distance2D(x1, y1, x2, y2);

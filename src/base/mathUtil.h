@@ -1,11 +1,18 @@
 // mathUtil.h -- random ranges, ground-plane distance and angle, ground picking, small drawing aids
 #pragma once
 
+#include <cmath>
+
 // A float in [a, b] (or [b, a] when a > b) from the game's random generator.
 float randomRange(float a, float b);
 
-// Euclidean distance in the ground plane.
-float distance2D(float x1, float y1, float x2, float y2);
+// Euclidean distance in the ground plane (inline: units ask it for every enemy on every tick).
+inline float distance2D(float x1, float y1, float x2, float y2)
+{
+    const float dx = x1 - x2;
+    const float dy = y1 - y2;
+    return std::sqrt(dx * dx + dy * dy);
+}
 
 // Direction of the vector from point 2 to point 1 in radians, in (-pi, pi]; 0 for equal points.
 float angle2D(float x1, float y1, float x2, float y2);

@@ -209,6 +209,7 @@ private:
     cEnemy* m_enemies = nullptr;   // owned chain
     cProjectileManager m_projectiles;
     cUnitGrid m_grid;
+    std::vector<cAlertSource> m_alerts;  // scratch of update: the carriers' alerts of the tick
     bool m_useRocket = true;
     cWeaponPanel m_weaponPanel;
     cRouteFinder m_routeFinder;

@@ -61,24 +61,30 @@ int cLevel::update(int dt)
     dayCycle(dt);
 
     m_grid.clearAll();
+    // The carriers' alerts are handed to the enemies' tick, which takes them enemy by enemy
+    // before each moves: the same alerts, without a walk along every enemy for them alone.
+    m_alerts.clear();
     if (m_squad) {
-        m_squad->update(dt, &m_terrain, &m_projectiles, m_enemies, &m_grid);
+        m_squad->update(dt, &m_terrain, &m_projectiles, nullptr, &m_grid);
+        m_squad->collectAlerts(m_alerts);
         if (m_state == kRunning)
             followRoute();
         m_squad->aim(m_aimX, m_aimY);
     }
-    if (m_fallen)
-        m_fallen->update(dt, &m_terrain, &m_projectiles, m_enemies, &m_grid);
+    if (m_fallen) {
+        m_fallen->update(dt, &m_terrain, &m_projectiles, nullptr, &m_grid);
+        m_fallen->collectAlerts(m_alerts);
+    }
     fallenPass();
 
-    if (!m_squad) {
+    // Without a squad the level is lost and every enemy calms down.
+    const bool calm = !m_squad;
+    if (calm)
         m_state = kLost;
-        if (m_enemies)
-            m_enemies->setAlert(false, true);
-    }
     bool enemyAlive = false;
     if (m_enemies) {
-        m_enemies->update(dt, &m_terrain, &m_projectiles, &m_grid);
+        m_enemies->update(dt, &m_terrain, &m_projectiles, &m_grid, m_alerts.data(),
+                          static_cast<int>(m_alerts.size()), calm);
         enemyAlive = m_enemies->anyAlive();
     }
     if (!enemyAlive && m_state != kWon) {

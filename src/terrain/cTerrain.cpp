@@ -57,15 +57,22 @@ cTerrain::~cTerrain()
     releaseGroundList();
 }
 
+// Every terrain takes its generations from one counter, so no two maps share one.
+static unsigned g_terrainGenerations = 0;
+
 void cTerrain::release()
 {
+    m_generation = ++g_terrainGenerations;
     m_heights = nullptr;
     m_heightBuf.reset();
     m_shade.reset();
     m_water.reset();
     m_types.reset();
+    m_cells.reset();
+    m_waterVertices.clear();
     m_trees.reset();
     m_treeCount = 0;
+    m_shadows.clear();
     m_width = 0;
     m_height = 0;
     m_snow = false;
@@ -84,9 +91,12 @@ bool cTerrain::generate(const cImage& map)
     releaseGroundList();
     if (!readMap(map))
         return false;
+    if (!indexCells())
+        return false;
     if (!placeTrees())
         return false;
     buildGroundList();
+    m_generation = ++g_terrainGenerations;
     return true;
 }
 
@@ -262,67 +272,38 @@ void cTerrain::vertexNormal(int x, int y, float out[3]) const
         out[j] /= 4.0f;
 }
 
-int cTerrain::cellIndex(float x, float y) const
+bool cTerrain::indexCells()
 {
-    // Compared as floats first, so huge or NaN coordinates never reach the integer conversion.
-    if (!(x > 0.0f && y > 0.0f) || !(x < static_cast<float>(m_width)) ||
-        !(y < static_cast<float>(m_height)))
-        return -1;
-    const int cx = static_cast<int>(x);
-    const int cy = static_cast<int>(y);
-    if (cx >= m_width || cy >= m_height)
-        return -1;
-    return cy * m_width + cx;
-}
-
-float cTerrain::cellHeight(int cell) const
-{
+    const size_t cells = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
+    m_cells = allocate<cCellInfo>(cells);
+    if (!m_cells)
+        return fail("out of memory for the terrain of " + std::to_string(m_width) + " x " +
+                    std::to_string(m_height) + " cells");
     const int stride = m_width + 1;
-    const int v = cell + cell / m_width;
-    const float* f = m_types[cell] == kWater ? m_water.get() : m_heights;
-    return (f[v] + f[v + 1] + f[v + stride] + f[v + stride + 1]) / 4.0f;
-}
-
-float cTerrain::heightAt(float x, float y) const
-{
-    if (!m_types || !m_heights)
-        return 0.0f;
-    const int cell = cellIndex(x, y);
-    return cell < 0 ? 0.0f : cellHeight(cell);
-}
-
-int cTerrain::cellTypeAt(float x, float y) const
-{
-    if (!m_types)
-        return kPlain;
-    const int cell = cellIndex(x, y);
-    return cell < 0 ? kOutside : m_types[cell];
-}
-
-void cTerrain::cellAt(float x, float y, int& type, float& height) const
-{
-    type = kPlain;
-    height = 0.0f;
-    if (!m_types || !m_heights)
-        return;
-    const int cell = cellIndex(x, y);
-    if (cell < 0) {
-        type = kOutside;
-        return;
+    for (size_t cell = 0; cell < cells; ++cell) {
+        const int c = static_cast<int>(cell);
+        const int v = c + c / m_width;
+        const float* f = m_heights;
+        m_cells[cell].type = m_types[cell];
+        m_cells[cell].height = (f[v] + f[v + 1] + f[v + stride] + f[v + stride + 1]) / 4.0f;
     }
-    type = m_types[cell];
-    height = cellHeight(cell);
+    m_waterVertices.clear();
+    const size_t vertices = static_cast<size_t>(m_width + 1) * static_cast<size_t>(m_height + 1);
+    for (size_t v = 0; v < vertices; ++v) {
+        if (m_water[v] < kWaterLimit)
+            m_waterVertices.push_back(static_cast<int>(v));
+    }
+    return true;
 }
 
 void cTerrain::animateWater(int dt)
 {
     if (!m_water)
         return;
-    const size_t vertices = static_cast<size_t>(m_width + 1) * static_cast<size_t>(m_height + 1);
-    for (size_t v = 0; v < vertices; ++v) {
+    // Only water vertices move; the rest of the map never changes.
+    for (int v : m_waterVertices) {
         // The phase follows the flat vertex index, so the waves run along the rows.
-        if (m_water[v] < kWaterLimit)
-            m_water[v] = std::sin(static_cast<float>(v) / 100.0f + g_wavePhase) / 5.0f - 0.2f;
+        m_water[v] = std::sin(static_cast<float>(v) / 100.0f + g_wavePhase) / 5.0f - 0.2f;
     }
     g_wavePhase += static_cast<float>(dt) * kWaveRadiansPerMs;
 }

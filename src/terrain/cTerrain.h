@@ -5,6 +5,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "terrain/cTreeShadows.h"
+#include "terrain/cTreeShape.h"
 
 class cImage;
 class cGameSetup;
@@ -41,6 +45,30 @@ public:
     static constexpr float kLowestGround = -1.0f;
     static constexpr float kHighestGround = 0.5f;
 
+    // Tree kinds, as the mesh container holds them.
+    static constexpr int kTreeKinds = 3;
+
+    // Shortcuts of the tree drawing that leave the picture as it was. Each is on by default and
+    // can be switched off to compare the picture and the speed.
+    struct cDrawOptions {
+        // Closed tree models skip their back faces, which their front faces always hide.
+        bool m_cullBackFaces = true;
+        // Shadow volumes are built once per tile and kept while the light, the shadow step and
+        // the trees stay the same.
+        bool m_keptShadows = true;
+        // Closed tree models cast only the sides of their volumes: the lit caps lie on the tree's
+        // own surface, and the tree drawn over them hides every pixel they would count.
+        bool m_shadowSidesOnly = true;
+        // A tree's volume reaches down only just below the lowest ground it can shade, instead
+        // of below the deepest lake bed: what lies under the ground never counts.
+        bool m_fittedShadowFloor = true;
+    };
+    // Shadow volumes reach down to this height at most: below the deepest lake bed (-1), so every
+    // piece of ground a tree shades lies inside its volume.
+    static constexpr float kShadowFloor = -2.0f;
+    // A fitted floor lies this far below the lowest ground under the volume.
+    static constexpr float kShadowFloorMargin = 0.05f;
+
     cTerrain();
     ~cTerrain();
     cTerrain(const cTerrain&) = delete;
@@ -55,17 +83,45 @@ public:
     // getError() tells why.
     bool generate(const cImage& map);
     const std::string& getError() const { return m_error; }
+    // Counts the maps generated (and released) by any terrain: a unit that remembers the ground
+    // under it knows when that memory is stale.
+    unsigned getGeneration() const { return m_generation; }
 
     // Map size in cells (0 without a map).
     float getWidth() const { return static_cast<float>(m_width); }
     float getHeight() const { return static_cast<float>(m_height); }
 
     // Ground height under a point: constant over a cell, 0 outside the map or without one.
-    float heightAt(float x, float y) const;
+    float heightAt(float x, float y) const
+    {
+        if (!m_cells)
+            return 0.0f;
+        const int cell = cellIndex(x, y);
+        return cell < 0 ? 0.0f : cellHeight(cell);
+    }
     // Cell type under a point: kOutside outside the map, 0 without one.
-    int cellTypeAt(float x, float y) const;
+    int cellTypeAt(float x, float y) const
+    {
+        if (!m_cells)
+            return kPlain;
+        const int cell = cellIndex(x, y);
+        return cell < 0 ? kOutside : m_cells[cell].type;
+    }
     // Both answers at once.
-    void cellAt(float x, float y, int& type, float& height) const;
+    void cellAt(float x, float y, int& type, float& height) const
+    {
+        type = kPlain;
+        height = 0.0f;
+        if (!m_cells)
+            return;
+        const int cell = cellIndex(x, y);
+        if (cell < 0) {
+            type = kOutside;
+            return;
+        }
+        type = m_cells[cell].type;
+        height = cellHeight(cell);
+    }
 
     // Moves the water surface; dt in milliseconds. Runs every tick, also while paused.
     void animateWater(int dt);
@@ -80,6 +136,18 @@ public:
     // mode every step-th tree of the rectangle by array index, seen or not, casts its stem's and
     // top's volumes from the light position (x, y, z). Returns how many trees were drawn or cast.
     int drawTrees(const float* rect, const float* light, int step, bool shadowVolumes);
+    void setDrawOptions(const cDrawOptions& options) { m_options = options; }
+    const cDrawOptions& getDrawOptions() const { return m_options; }
+    // The shapes of the tree models (kind, 0 stem or 1 top), made from the mesh container when
+    // trees are first drawn; empty for a model the shortcuts cannot take (no face normals, moving
+    // frames): the trees are then drawn and cast as before.
+    const cTreeShape& getTreeShape(int kind, int part) const { return m_shapes[kind][part]; }
+    // The height a tree's shadow volume reaches down to for a light at (x, y, z): kShadowFloor,
+    // or, fitted, just below the lowest ground the volume can reach.
+    float shadowFloor(const cTreeInstance& tree, const float light[3], bool fitted) const;
+    // The lowest ground height of the vertices in the box (xmin, ymin, xmax, ymax), clamped to
+    // the map; kShadowFloor when the box misses the map.
+    float lowestGround(float x0, float y0, float x1, float y1) const;
     // The translucent water surface over cells whose four corners are all water.
     void drawWater(const float* rect);
 
@@ -113,12 +181,41 @@ private:
     bool placeTrees();
     void buildGroundList();
     void releaseGroundList();
-    // Index of the cell under (x, y), or -1 outside the map; 0 counts as outside.
-    int cellIndex(float x, float y) const;
-    float cellHeight(int cell) const;
+    // Index of the cell under (x, y), or -1 outside the map; 0 counts as outside. The queries
+    // are inline: every unit asks them on every tick.
+    int cellIndex(float x, float y) const
+    {
+        // Compared as floats first, so huge or NaN coordinates never reach the integer
+        // conversion.
+        if (!(x > 0.0f && y > 0.0f) || !(x < static_cast<float>(m_width)) ||
+            !(y < static_cast<float>(m_height)))
+            return -1;
+        const int cx = static_cast<int>(x);
+        const int cy = static_cast<int>(y);
+        if (cx >= m_width || cy >= m_height)
+            return -1;
+        return cy * m_width + cx;
+    }
+    float cellHeight(int cell) const
+    {
+        const cCellInfo& info = m_cells[cell];
+        if (info.type != kWater)
+            return info.height;
+        const int stride = m_width + 1;
+        const int v = cell + cell / m_width;
+        const float* f = m_water.get();
+        return (f[v] + f[v + 1] + f[v + stride] + f[v + stride + 1]) / 4.0f;
+    }
+    // Fills m_cells and m_waterVertices from the finished cells, heights and water.
+    bool indexCells();
     void drawTree(const cTreeInstance& tree) const;
     // The bounding sphere of each tree model, relative to the model's origin.
     void measureTreeModels();
+    // Makes the tree shapes from the mesh container if it changed; true when every kind has both.
+    bool prepareTreeShapes();
+    // Draws the listed trees, every stem and then every top, the closed models without their
+    // back faces.
+    void drawTreesCulled(const std::vector<int>& trees);
 
     int m_width = 0;
     int m_height = 0;
@@ -127,6 +224,14 @@ private:
     std::unique_ptr<float[]> m_shade;
     std::unique_ptr<float[]> m_water;
     std::unique_ptr<int[]> m_types;
+    // Per cell, side by side so that one cache line answers a query: the type and, on land, the
+    // mean height of its four corners (water cells follow the moving surface instead).
+    struct cCellInfo {
+        int type;
+        float height;
+    };
+    std::unique_ptr<cCellInfo[]> m_cells;
+    std::vector<int> m_waterVertices;  // the vertices animateWater moves
     GLuint m_groundList = 0;  // first of m_tilesX * m_tilesY lists
     int m_tilesX = 0;
     int m_tilesY = 0;
@@ -143,9 +248,22 @@ private:
     struct cTreeBounds {
         float centre[3] = {0.0f, 0.0f, 0.0f};
         float radius = 0.0f;
+        float lo[3] = {0.0f, 0.0f, 0.0f};  // the box around the model
+        float hi[3] = {0.0f, 0.0f, 0.0f};
     };
     cTreeBounds m_treeBounds[3];
     const cMeshCont* m_treeBoundsMeshes = nullptr;  // the meshes m_treeBounds was measured on
+    cDrawOptions m_options;
+    cTreeShape m_shapes[kTreeKinds][2];
+    bool m_shapesReady = false;
+    struct cShapeSource {
+        const void* faces = nullptr;
+        int count = 0;
+    };
+    cShapeSource m_shapesFrom[kTreeKinds][2];  // the mesh faces the shapes were made from
+    std::vector<int> m_visibleTrees;  // scratch of drawTrees
+    cTreeShadows m_shadows;
     bool m_showWater = true;
     std::string m_error;
+    unsigned m_generation = 0;
 };

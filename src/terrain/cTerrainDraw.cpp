@@ -12,9 +12,6 @@ namespace {
 constexpr float kWaterRed = 0.2f;
 constexpr float kWaterGreen = 0.2f;
 constexpr float kWaterAlpha = 0.8f;
-// Shadow volumes reach down to this height: below the deepest lake bed (-1), so every piece of
-// ground a tree shades lies inside its volume.
-constexpr float kShadowFloor = -2.0f;
 
 void setMaterial(const float color[4])
 {
@@ -227,6 +224,10 @@ void cTerrain::measureTreeModels()
         cTreeBounds& b = m_treeBounds[k];
         b.radius = 0.0f;
         for (int a = 0; a < 3; ++a) {
+            b.lo[a] = lo[a] <= hi[a] ? lo[a] : 0.0f;
+            b.hi[a] = lo[a] <= hi[a] ? hi[a] : 0.0f;
+        }
+        for (int a = 0; a < 3; ++a) {
             b.centre[a] = lo[a] <= hi[a] ? (lo[a] + hi[a]) / 2.0f : 0.0f;
             const float half = lo[a] <= hi[a] ? (hi[a] - lo[a]) / 2.0f : 0.0f;
             b.radius += half * half;
@@ -236,50 +237,173 @@ void cTerrain::measureTreeModels()
     m_treeBoundsMeshes = m_meshes;
 }
 
+float cTerrain::lowestGround(float x0, float y0, float x1, float y1) const
+{
+    if (!m_heights || !(x0 <= x1 && y0 <= y1))
+        return kShadowFloor;
+    // Vertex ranges: every vertex of every cell the box touches.
+    const float w = static_cast<float>(m_width), h = static_cast<float>(m_height);
+    if (x1 < 0.0f || y1 < 0.0f || x0 > w || y0 > h)
+        return kShadowFloor;
+    const int vx0 = static_cast<int>(std::floor(std::max(0.0f, x0)));
+    const int vy0 = static_cast<int>(std::floor(std::max(0.0f, y0)));
+    const int vx1 = static_cast<int>(std::ceil(std::min(w, x1)));
+    const int vy1 = static_cast<int>(std::ceil(std::min(h, y1)));
+    float lowest = m_heights[vy0 * (m_width + 1) + vx0];
+    for (int y = vy0; y <= vy1; ++y)
+        for (int x = vx0; x <= vx1; ++x)
+            lowest = std::min(lowest, m_heights[y * (m_width + 1) + x]);
+    return lowest;
+}
+
+float cTerrain::shadowFloor(const cTreeInstance& tree, const float light[3], bool fitted) const
+{
+    if (!fitted || tree.kind < 0 || tree.kind >= kTreeKinds)
+        return kShadowFloor;
+    // The ground the volume can reach lies under the tree's box and under that box's shadow on
+    // the lowest floor; a corner the light does not shine down past could reach anywhere.
+    const cTreeBounds& b = m_treeBounds[tree.kind];
+    constexpr float kLongest = 1e4f;  // as the volume pushes a corner: beyond is infinity
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (int c = 0; c < 8; ++c) {
+        const float p[3] = {tree.x + ((c & 1) ? b.hi[0] : b.lo[0]),
+                            tree.y + ((c & 2) ? b.hi[1] : b.lo[1]), (c & 4) ? b.hi[2] : b.lo[2]};
+        const float down = p[2] - light[2];
+        const float floor = kShadowFloor - light[2];
+        if (!(down < 0.0f && floor > kLongest * down))
+            return kShadowFloor;
+        const float s = floor / down;
+        const float q[2] = {light[0] + (p[0] - light[0]) * s, light[1] + (p[1] - light[1]) * s};
+        for (int a = 0; a < 2; ++a) {
+            lo[a] = std::min({lo[a], p[a], q[a]});
+            hi[a] = std::max({hi[a], p[a], q[a]});
+        }
+    }
+    return std::max(kShadowFloor, lowestGround(lo[0], lo[1], hi[0], hi[1]) - kShadowFloorMargin);
+}
+
+bool cTerrain::prepareTreeShapes()
+{
+    static_assert(kTreeKinds == cMeshCont::kTreeKinds, "one shape pair per tree kind");
+    bool changed = false;
+    for (int k = 0; k < kTreeKinds; ++k) {
+        const cMesh* parts[2] = {&m_meshes->m_tree[k].m_stem, &m_meshes->m_tree[k].m_top};
+        for (int p = 0; p < 2; ++p) {
+            const cShapeSource from{parts[p]->m_face, parts[p]->m_faceCount};
+            if (from.faces != m_shapesFrom[k][p].faces || from.count != m_shapesFrom[k][p].count)
+                changed = true;
+        }
+    }
+    if (!changed)
+        return m_shapesReady;
+    m_shadows.clear();
+    m_shapesReady = true;
+    for (int k = 0; k < kTreeKinds; ++k) {
+        const cMesh* parts[2] = {&m_meshes->m_tree[k].m_stem, &m_meshes->m_tree[k].m_top};
+        for (int p = 0; p < 2; ++p) {
+            m_shapesFrom[k][p] = {parts[p]->m_face, parts[p]->m_faceCount};
+            if (!m_shapes[k][p].build(*parts[p]))
+                m_shapesReady = false;
+        }
+    }
+    return m_shapesReady;
+}
+
+void cTerrain::drawTreesCulled(const std::vector<int>& trees)
+{
+    const GLboolean culling = glIsEnabled(GL_CULL_FACE);
+    GLint cullMode = GL_BACK;
+    glGetIntegerv(GL_CULL_FACE_MODE, &cullMode);
+    glCullFace(GL_BACK);
+    const float* topColor = m_snow ? m_snowColor : m_forestColor;
+    for (int part = 0; part < 2; ++part) {
+        setMaterial(part == 0 ? m_trunkColor : topColor);
+        for (int i : trees) {
+            const cTreeInstance& t = m_trees[i];
+            if (m_shapes[t.kind][part].isClosed())
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
+            cMeshCont::cTreeModel& model = m_meshes->m_tree[t.kind];
+            glPushMatrix();
+            glTranslatef(t.x, t.y, 0.0f);
+            (part == 0 ? model.m_stem : model.m_top).draw(-1);
+            glPopMatrix();
+        }
+    }
+    if (culling)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+    glCullFace(static_cast<GLenum>(cullMode));
+}
+
 int cTerrain::drawTrees(const float* rect, const float* light, int step, bool shadowVolumes)
 {
     if (!m_trees || m_treeCount == 0 || !m_meshes)
         return 0;
+    if (m_treeBoundsMeshes != m_meshes)
+        measureTreeModels();
+    const bool shaped =
+        prepareTreeShapes() && m_options.m_cullBackFaces;
     if (!rect) {
-        for (int i = 0; i < m_treeCount; ++i)
-            drawTree(m_trees[i]);
+        if (shaped) {
+            m_visibleTrees.resize(static_cast<size_t>(m_treeCount));
+            for (int i = 0; i < m_treeCount; ++i)
+                m_visibleTrees[static_cast<size_t>(i)] = i;
+            drawTreesCulled(m_visibleTrees);
+        } else {
+            for (int i = 0; i < m_treeCount; ++i)
+                drawTree(m_trees[i]);
+        }
         return m_treeCount;
-    }
-    // Trees the camera cannot see are left out: their bounding spheres lie wholly outside the
-    // view volume of the current matrices. Shadow volumes keep every tree of the rectangle,
-    // since an unseen tree may still shade the ground in view.
-    int drawn = 0;
-    float planes[6][4];
-    if (!shadowVolumes) {
-        if (m_treeBoundsMeshes != m_meshes)
-            measureTreeModels();
-        viewPlanes(planes);
     }
     // A step below 1 would divide by zero; it means every tree.
     if (step < 1)
         step = 1;
+    if (shadowVolumes) {
+        // Every step-th tree of the rectangle casts, seen or not: an unseen tree may still shade
+        // the ground in view.
+        if (!light)
+            return 0;
+        if (m_shapesReady && (m_options.m_keptShadows || m_options.m_shadowSidesOnly ||
+                              m_options.m_fittedShadowFloor))
+            return m_shadows.draw(*this, rect, light, step, m_options.m_shadowSidesOnly,
+                                  m_options.m_fittedShadowFloor, m_options.m_keptShadows);
+        int drawn = 0;
+        for (int i = 0; i < m_treeCount; i += step) {
+            const cTreeInstance& t = m_trees[i];
+            if (!(rect[0] <= t.x && t.x <= rect[2] && rect[1] <= t.y && t.y <= rect[3]))
+                continue;
+            // Row-major placement with the translation in elements 3, 7 and 11.
+            const float model[16] = {1, 0, 0, t.x, 0, 1, 0, t.y, 0, 0, 1, 0, 0, 0, 0, 1};
+            cMeshCont::cTreeModel& tree = m_meshes->m_tree[t.kind];
+            tree.m_stem.drawShadowVolume(light[0], light[1], light[2], model, kShadowFloor);
+            tree.m_top.drawShadowVolume(light[0], light[1], light[2], model, kShadowFloor);
+            ++drawn;
+        }
+        return drawn;
+    }
+    // Trees the camera cannot see are left out: their bounding spheres lie wholly outside the
+    // view volume of the current matrices.
+    float planes[6][4];
+    viewPlanes(planes);
+    m_visibleTrees.clear();
     for (int i = 0; i < m_treeCount; ++i) {
         const cTreeInstance& t = m_trees[i];
         if (!(rect[0] <= t.x && t.x <= rect[2] && rect[1] <= t.y && t.y <= rect[3]))
             continue;
-        if (!shadowVolumes) {
-            const cTreeBounds& b = m_treeBounds[t.kind];
-            if (sphereInView(planes, t.x + b.centre[0], t.y + b.centre[1], b.centre[2], b.radius)) {
-                drawTree(t);
-                ++drawn;
-            }
-            continue;
-        }
-        if (i % step != 0 || !light)
-            continue;
-        // Row-major placement with the translation in elements 3, 7 and 11.
-        const float model[16] = {1, 0, 0, t.x, 0, 1, 0, t.y, 0, 0, 1, 0, 0, 0, 0, 1};
-        cMeshCont::cTreeModel& tree = m_meshes->m_tree[t.kind];
-        tree.m_stem.drawShadowVolume(light[0], light[1], light[2], model, kShadowFloor);
-        tree.m_top.drawShadowVolume(light[0], light[1], light[2], model, kShadowFloor);
-        ++drawn;
+        const cTreeBounds& b = m_treeBounds[t.kind];
+        if (sphereInView(planes, t.x + b.centre[0], t.y + b.centre[1], b.centre[2], b.radius))
+            m_visibleTrees.push_back(i);
     }
-    return drawn;
+    if (shaped) {
+        drawTreesCulled(m_visibleTrees);
+    } else {
+        for (int i : m_visibleTrees)
+            drawTree(m_trees[i]);
+    }
+    return static_cast<int>(m_visibleTrees.size());
 }
 
 void cTerrain::drawWater(const float* rect)

@@ -90,10 +90,16 @@ void cEnemy::rollAmmo()
     m_grenades = gameRand() % kAmmoSpread;
 }
 
-void cEnemy::update(int dt, cTerrain* terrain, cProjectileManager* projectiles, cUnitGrid* grid)
+void cEnemy::update(int dt, cTerrain* terrain, cProjectileManager* projectiles, cUnitGrid* grid,
+                    const cAlertSource* sources, int sourceCount, bool calm)
 {
-    for (cEnemy* e = this; e; e = e->m_next)
+    for (cEnemy* e = this; e; e = e->m_next) {
+        for (int i = 0; i < sourceCount; ++i)
+            e->takeAlert(sources[i].x, sources[i].y);
+        if (calm)
+            e->m_alert = false;
         e->updateSelf(dt, terrain, projectiles, grid);
+    }
 }
 
 void cEnemy::shoot(int dt, int reload, cProjectileManager* projectiles)
@@ -172,10 +178,9 @@ void cEnemy::updateSelf(int dt, cTerrain* terrain, cProjectileManager* projectil
         }
     }
 
-    walkOn(terrain, dt);
+    walkAndStand(terrain, dt);
     if (grid)
         grid->setCell(cUnitGrid::toCell(m_x), cUnitGrid::toCell(m_y), m_id);
-    standOnGround(terrain);
 
     // Idling, alerted or not: now and then a small step or a look elsewhere.
     if (!m_moving) {

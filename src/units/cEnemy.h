@@ -1,11 +1,19 @@
 // cEnemy.h -- an enemy soldier: idles until the squad's leader comes near, then runs tactics
 #pragma once
 
+#include <cmath>
+
 #include "units/cUnit.h"
 
 class cProjectileManager;
 class cTerrain;
 class cUnitGrid;
+
+// Where a bazooka carrier of the squad stood when it alerted the enemies.
+struct cAlertSource {
+    float x;
+    float y;
+};
 
 // All enemies of a level form one chain; the first enemy is the head and newcomers are inserted
 // right after it. Chain operations walk the chain without recursion. An enemy owns the rest of
@@ -16,6 +24,8 @@ public:
     static constexpr int kTacticAdvance = 1;
     static constexpr int kTacticBursts = 2;
     static constexpr int kTacticReposition = 3;
+    // A bazooka carrier alerts the enemies within this distance (world units).
+    static constexpr float kAlertDistance = 20.0f;
 
     explicit cEnemy(cEnemy* next);
     ~cEnemy();
@@ -27,8 +37,29 @@ public:
     void removeLast();
     // New random rocket and grenade counts, 0..9 each.
     void rollAmmo();
-    // One tick of this enemy and every enemy after it.
-    void update(int dt, cTerrain* terrain, cProjectileManager* projectiles, cUnitGrid* grid);
+    // One tick of this enemy and every enemy after it. Each enemy first takes the alerts of the
+    // carriers in sources, in their order (as takeAlert), and is calmed when calm is set; taken
+    // right before it moves, they find it as a separate pass before all moves would, without a
+    // second walk along the chain.
+    void update(int dt, cTerrain* terrain, cProjectileManager* projectiles, cUnitGrid* grid,
+                const cAlertSource* sources = nullptr, int sourceCount = 0, bool calm = false);
+    // A carrier's alert at (x, y): an alive enemy within kAlertDistance is alerted on that point,
+    // one farther away is calmed; the dead are left as they are.
+    void takeAlert(float x, float y)
+    {
+        if (!isAlive())
+            return;
+        const float dx = m_x - x;
+        const float dy = m_y - y;
+        if (std::sqrt(dx * dx + dy * dy) <= kAlertDistance) {
+            m_alert = true;
+            m_targetX = x;
+            m_targetY = y;
+        } else if (m_alert) {
+            // Only a change is written: most enemies are far and stay calm.
+            m_alert = false;
+        }
+    }
     // Draws the alive enemies inside rect (xmin, ymin, xmax, ymax), or all with null, from the
     // end of the chain back to this one; marks the alive ones on the minimap.
     void draw(const float* rect);

@@ -100,7 +100,9 @@ void cProjectileManager::applyHits(const cTerrain& terrain, const cUnitGrid& gri
         if (b->getOwner() == cBullet::kOwnerEnemy) {
             if (!god && squad && squad->damageById(id, kBulletDamageSquad))
                 b->stop();
-        } else {
+        } else if (!(squad && squad->hasId(id))) {
+            // A squad bullet crossing a member's own cell finds no enemy there: ids are never
+            // shared, so the long walk along the enemies is spared.
             if (enemies && enemies->damageById(id, kBulletDamageEnemy))
                 b->stop();
         }

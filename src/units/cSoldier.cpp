@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "base/mathUtil.h"
@@ -266,10 +267,9 @@ void cSoldier::updateSelf(int dt, cTerrain* terrain, cProjectileManager* project
         m_reloadLeft = 0;
     }
 
-    walkOn(terrain, dt);
+    walkAndStand(terrain, dt);
     if (grid)
         grid->setCell(cUnitGrid::toCell(m_x), cUnitGrid::toCell(m_y), m_id);
-    standOnGround(terrain);
 
     // Following: the member behind is kept between 0.75 and 3 units away, and in sight: with the
     // forest between them it is as good as far.
@@ -308,16 +308,18 @@ void cSoldier::sendFollower(cSoldier& f, float x, float y, bool far,
 
 void cSoldier::alertEnemies(cEnemy* enemies)
 {
-    for (cEnemy* e = enemies; e; e = e->getNext()) {
-        if (!e->isAlive())
-            continue;
-        if (distance2D(e->getX(), e->getY(), m_x, m_y) <= kAlertDistance) {
-            e->setAlert(true, false);
-            e->setTarget(m_x, m_y);
-        } else {
-            e->setAlert(false, false);
-        }
+    for (cEnemy* e = enemies; e; e = e->getNext())
+        e->takeAlert(m_x, m_y);
+}
+
+void cSoldier::collectAlerts(std::vector<cAlertSource>& sources) const
+{
+    const size_t first = sources.size();
+    for (const cSoldier* m = this; m; m = m->m_next) {
+        if (m->m_mood != kMoodCelebrating && m->m_hasBazooka)
+            sources.push_back(cAlertSource{m->m_x, m->m_y});
     }
+    std::reverse(sources.begin() + static_cast<std::ptrdiff_t>(first), sources.end());
 }
 
 void cSoldier::aim(float x, float y)
@@ -365,6 +367,15 @@ bool cSoldier::useGrenade()
         return false;
     --m_grenades;
     return true;
+}
+
+bool cSoldier::hasId(int id) const
+{
+    for (const cSoldier* m = this; m; m = m->m_next) {
+        if (m->m_id == id)
+            return true;
+    }
+    return false;
 }
 
 bool cSoldier::damageById(int id, float amount)

@@ -3,7 +3,10 @@
 
 #include "units/cUnit.h"
 
+#include <vector>
+
 class cEnemy;
+struct cAlertSource;
 class cProjectileManager;
 class cTerrain;
 class cUnitGrid;
@@ -22,7 +25,6 @@ public:
     static constexpr int kMoodCelebrating = 0;
     static constexpr int kMoodFighting = 2;
     static constexpr float kBulletSpeed = 40.0f;  // units per second
-    static constexpr float kAlertDistance = 20.0f;
 
     explicit cSoldier(bool leader);
     ~cSoldier();
@@ -32,9 +34,13 @@ public:
     void addMember();
     // Deletes the last member; a chain of one stays as it is.
     void removeLast();
-    // One tick of this member and every member after it.
+    // One tick of this member and every member after it; then the bazooka carriers alert the
+    // enemies (none with a null chain: the level hands the alerts to the enemies' own tick).
     void update(int dt, cTerrain* terrain, cProjectileManager* projectiles, cEnemy* enemies,
                 cUnitGrid* grid);
+    // Appends the alerts this chain's update gives: where each fighting bazooka carrier stands,
+    // from the end of the chain back to this one, the order in which they alert.
+    void collectAlerts(std::vector<cAlertSource>& sources) const;
     // Standing or firing, everybody looks at (x, y); walking, the leader looks where it goes and
     // each follower at the member ahead.
     void aim(float x, float y);
@@ -46,6 +52,8 @@ public:
     bool useGrenade();
     // Damages the member with that id from this one on; false when none has it.
     bool damageById(int id, float amount);
+    // Whether this member or one after it has that id.
+    bool hasId(int id) const;
     // Victory: every member jumps, about half of them laughing.
     void celebrate();
     // Hangs the given chain behind the last member.

@@ -237,20 +237,56 @@ void cUnit::walk(int dt)
     m_moving = true;
 }
 
-void cUnit::walkOn(const cTerrain* terrain, int dt)
+void cUnit::walkAndStand(const cTerrain* terrain, int dt)
 {
-    m_ground = terrain ? terrain->cellTypeAt(m_x, m_y) : kGroundPlain;
     const float oldX = m_x;
     const float oldY = m_y;
+    int type;
+    float height;
+    groundAt(terrain, oldX, oldY, type, height);
+    m_ground = type;
     walk(dt);
-    m_ground = terrain ? terrain->cellTypeAt(m_x, m_y) : kGroundPlain;
-    if (m_ground == kGroundForest || m_ground == kGroundOutside) {
-        m_x = oldX;
-        m_y = oldY;
-        m_destX = oldX;
-        m_destY = oldY;
-        m_moving = false;
+    if (!(m_x == oldX && m_y == oldY)) {
+        m_ground = terrain ? terrain->cellTypeAt(m_x, m_y) : kGroundPlain;
+        if (m_ground == kGroundForest || m_ground == kGroundOutside) {
+            m_x = oldX;
+            m_y = oldY;
+            m_destX = oldX;
+            m_destY = oldY;
+            m_moving = false;
+        }
     }
+    // A unit that ends where it started keeps the first answer.
+    if (!(m_x == oldX && m_y == oldY))
+        groundAt(terrain, m_x, m_y, type, height);
+    m_ground = type;
+    m_z = height;
+    if (m_ground == kGroundWater)
+        m_z -= kWaterSink;
+    else if (m_ground == kGround4)
+        m_z -= kGround4Sink;
+}
+
+void cUnit::groundAt(const cTerrain* terrain, float x, float y, int& type, float& height)
+{
+    // Water moves with the waves, so only land is remembered.
+    if (terrain && terrain == m_stoodOn && terrain->getGeneration() == m_stoodGeneration &&
+        x == m_stoodX && y == m_stoodY && m_stoodType != kGroundWater) {
+        type = m_stoodType;
+        height = m_stoodHeight;
+        return;
+    }
+    type = kGroundPlain;
+    height = 0.0f;
+    if (!terrain)
+        return;
+    terrain->cellAt(x, y, type, height);
+    m_stoodOn = terrain;
+    m_stoodGeneration = terrain->getGeneration();
+    m_stoodX = x;
+    m_stoodY = y;
+    m_stoodType = type;
+    m_stoodHeight = height;
 }
 
 void cUnit::groundHere(const cTerrain* terrain)
@@ -259,15 +295,6 @@ void cUnit::groundHere(const cTerrain* terrain)
     m_z = 0.0f;
     if (terrain)
         terrain->cellAt(m_x, m_y, m_ground, m_z);
-}
-
-void cUnit::standOnGround(const cTerrain* terrain)
-{
-    groundHere(terrain);
-    if (m_ground == kGroundWater)
-        m_z -= kWaterSink;
-    else if (m_ground == kGround4)
-        m_z -= kGround4Sink;
 }
 
 void cUnit::markMiniMap(unsigned char r, unsigned char g, unsigned char b)

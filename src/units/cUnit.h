@@ -148,12 +148,24 @@ protected:
     // Takes frame steps while more than one frame's distance has been walked.
     void stepFrames();
     // One walk step at the speed of the ground here; a step that ends on forest or outside the
-    // map is taken back and the unit stops there.
-    void walkOn(const cTerrain* terrain, int dt);
+    // map is taken back and the unit stops there. Then m_ground and m_z from the ground where it
+    // ends, the body sunk into water and into ground of type 4.
+    void walkAndStand(const cTerrain* terrain, int dt);
     // m_ground and m_z from the terrain under the unit (plain ground at 0 without one).
     void groundHere(const cTerrain* terrain);
-    // As groundHere, with the body sunk into water and into ground of type 4.
-    void standOnGround(const cTerrain* terrain);
+    // The terrain's type and height at (x, y) (plain at 0 without one). Where the unit stood on
+    // its last step, on land of the same map, it remembers them instead of asking again.
+    void groundAt(const cTerrain* terrain, float x, float y, int& type, float& height);
     // Paints the unit's five-pixel cross into the minimap picture while the minimap is on.
     void markMiniMap(unsigned char r, unsigned char g, unsigned char b);
+
+private:
+    // The ground under the unit's last step: where, on which map, and what it was. Most units
+    // stand still most of the time, and asking the map again would wait on memory.
+    const cTerrain* m_stoodOn = nullptr;
+    unsigned m_stoodGeneration = 0;
+    float m_stoodX = 0.0f;
+    float m_stoodY = 0.0f;
+    int m_stoodType = 0;
+    float m_stoodHeight = 0.0f;
 };
