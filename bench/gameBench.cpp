@@ -45,6 +45,8 @@ struct WindowSize {
 };
 constexpr WindowSize kSizes[] = {{kW, kH}, {1920, 1080}};
 constexpr int kTick = 16;            // ms per game tick
+// ms of level time over which the level's title lines fade out after its start.
+constexpr int kTitleFade = 3000;
 constexpr double kFrameWindow = 2.0; // seconds of frames per repetition
 constexpr int kSimTicks = 200;       // ticks per simulation repetition
 constexpr double kReshapeWait = 5.0; // seconds a window resize may take
@@ -203,6 +205,10 @@ std::unique_ptr<cGame> startGame(const BenchFolder& folder, WindowSize size = {k
             game->update(kTick);
         game->update(60);
         game->display();  // ends the title
+        // The level's own clock past the fading title lines: frames are measured in the steady
+        // state of play, not over the few seconds that draw the big texts.
+        for (int t = 0; t <= kTitleFade; t += kTick)
+            game->update(kTick);
         return 0;
     });
     return game;
@@ -359,6 +365,8 @@ void levers(const double ceilings[])
         {"shadow caps drawn", [](Options& o) { o.m_shadowSidesOnly = false; }},
         {"shadow floor -2", [](Options& o) { o.m_fittedShadowFloor = false; }},
         {"all off", [](Options& o) { o = Options{false, false, false, false}; }},
+        // Again at the end: the difference to the first row is the drift of the run.
+        {"all on again", [](Options&) {}},
     };
     std::printf("\nShortcuts of the tree drawing: the forest level, culled path with shadows by day, "
                 "each shortcut\nswitched off alone, then all\n");
@@ -387,6 +395,13 @@ void levers(const double ceilings[])
             std::printf("%-11s %-20s %7.1f %7.1f%% %7.2f %7.2f %7.2f %7.2f\n", window, c.name,
                         f.fps, 100.0 * f.fps / ceilings[s], f.cpuPerFrame, f.p50, f.p95, f.p99);
         }
+        // For scale: the same frames without any tree shadow.
+        key(*game, 'f');
+        const FrameFigures f = frameRate(*game);
+        key(*game, 'f');
+        std::printf("%-11s %-20s %7.1f %7.1f%% %7.2f %7.2f %7.2f %7.2f\n", window,
+                    "(no tree shadows)", f.fps, 100.0 * f.fps / ceilings[s], f.cpuPerFrame, f.p50,
+                    f.p95, f.p99);
     }
     resizeWindow(kSizes[0]);
 }

@@ -806,6 +806,31 @@ TEST_F(TreeShadowTest, KeptVolumesFollowTheLightTheStepAndTheRectangle)
     }
 }
 
+// Under a light that stays, the volumes built for one view serve the next draws only while the
+// rectangle and the step stay too: each view matches the meshes' own volumes (caps drawn, so
+// that the ground alone shows every volume).
+TEST_F(TreeShadowTest, VolumesOfOneViewFollowTheNextRectangleAndStep)
+{
+    const float whole[4] = {-1, -1, 33, 25};
+    const float part[4] = {3.5f, 2.0f, 20.5f, 17.0f};
+    const float light[3] = {40, 30, 12};
+    struct Case {
+        const float* rect;
+        int step;
+    } cases[] = {{whole, 3}, {part, 3}, {part, 2}, {whole, 2}, {whole, 1}};
+    for (bool keep : {false, true}) {
+        for (const Case& k : cases) {
+            terrain.setDrawOptions({true, keep, false, true});
+            const std::vector<GLubyte> built = shadowStencil(terrain, k.rect, light, k.step);
+            terrain.setDrawOptions({true, false, false, false});
+            const std::vector<GLubyte> meshes = shadowStencil(terrain, k.rect, light, k.step);
+            EXPECT_GT(countShaded(meshes), 1000);
+            EXPECT_LE(countDifferent(built, meshes), kEdgePixels)
+                << (keep ? "kept" : "built") << ", step " << k.step << ", rect from " << k.rect[0];
+        }
+    }
+}
+
 // A volume reaching down just below the ground it can shade counts the same ground as one
 // reaching below the deepest lake bed: with the light at several places, lake beds included.
 // The fitted floor lies below the lake beds only for trees whose shadow can reach the lake.

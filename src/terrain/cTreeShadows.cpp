@@ -170,24 +170,42 @@ int cTreeShadows::draw(const cTerrain& terrain, const float* rect, const float l
     glTranslatef(light[0], light[1], light[2]);
     glColor3f(1.0f, 1.0f, 1.0f);
     glEnableClientState(GL_VERTEX_ARRAY);
+    // A light that moves every frame (the day cycle) makes kept tiles a loss: whole tiles would
+    // be built each frame where only the rectangle's trees are drawn. The tiles are kept once the
+    // light has stood still since the last frame (both stencil passes see the same light).
+    const bool sameLight = light[0] == m_light[0] && light[1] == m_light[1] &&
+                           light[2] == m_light[2] && sidesOnly == m_sidesOnly &&
+                           fittedFloor == m_fittedFloor;
+    if (sameLight) {
+        ++m_stillDraws;
+    } else {
+        for (cTile& tile : m_tiles)
+            tile.built = false;
+        m_scratch.built = false;
+        std::copy(light, light + 3, m_light);
+        m_sidesOnly = sidesOnly;
+        m_fittedFloor = fittedFloor;
+        m_stillDraws = 0;
+    }
     int drawn = 0;
-    if (!keep) {
-        m_scratch.trees.clear();
-        for (int i = 0; i < count; i += step) {
-            if (inside(rect, trees[i]))
-                m_scratch.trees.push_back(i);
+    if (!keep || m_stillDraws < kStillDraws) {
+        // The rectangle's casters, built once for the passes that share the light and the view.
+        const bool same = m_scratch.built && trees == m_scratchTrees && count == m_scratchCount &&
+                          step == m_scratchStep && std::equal(rect, rect + 4, m_scratchRect);
+        if (!same) {
+            m_scratch.trees.clear();
+            for (int i = 0; i < count; i += step) {
+                if (inside(rect, trees[i]))
+                    m_scratch.trees.push_back(i);
+            }
+            buildTile(m_scratch, terrain, light, sidesOnly, fittedFloor);
+            m_scratchTrees = trees;
+            m_scratchCount = count;
+            m_scratchStep = step;
+            std::copy(rect, rect + 4, m_scratchRect);
         }
-        buildTile(m_scratch, terrain, light, sidesOnly, fittedFloor);
         drawn = drawTile(m_scratch, trees, rect);
     } else if (sortTrees(trees, count, step)) {
-        if (light[0] != m_light[0] || light[1] != m_light[1] || light[2] != m_light[2] ||
-            sidesOnly != m_sidesOnly || fittedFloor != m_fittedFloor) {
-            for (cTile& tile : m_tiles)
-                tile.built = false;
-            std::copy(light, light + 3, m_light);
-            m_sidesOnly = sidesOnly;
-            m_fittedFloor = fittedFloor;
-        }
         int x0, y0, x1, y1;
         if (tileRange(rect, x0, y0, x1, y1)) {
             if (m_floats > kKeptFloats) {

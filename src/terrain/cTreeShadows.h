@@ -16,6 +16,9 @@ public:
     // Kept volumes beyond this many floats (4 per vertex, counting the room the arrays hold) are
     // dropped outside the rectangle drawn.
     static constexpr size_t kKeptFloats = size_t{8} << 20;
+    // Draws in a row with the same light before the tiles are kept: the two stencil passes of a
+    // frame, then the next frame's first.
+    static constexpr int kStillDraws = 2;
 
     // Forgets the trees and every kept volume; the next draw starts afresh.
     void clear();
@@ -26,7 +29,8 @@ public:
     // closed shape casts only its sides when sidesOnly is set: its lit caps lie on the tree's own
     // surface, which hides them. With keep, the volumes of a tile are built once and drawn again
     // while the light, the step, the floors and the trees stay; without it every call builds
-    // afresh. Returns the trees drawn.
+    // afresh; while the light moves, only the rectangle's casters are built, once for the draws
+    // that share the light, the step and the rectangle. Returns the trees drawn.
     int draw(const cTerrain& terrain, const float* rect, const float light[3], int step,
              bool sidesOnly, bool fittedFloor, bool keep);
 
@@ -70,5 +74,10 @@ private:
     int m_tilesY = 0;
     std::vector<cTile> m_tiles;
     size_t m_floats = 0;
-    cTile m_scratch;  // the volumes built afresh when they are not kept
+    int m_stillDraws = 0;  // draws in a row with the same light and shape choices
+    cTile m_scratch;       // the rectangle's volumes, when the tiles are not kept
+    const cTreeInstance* m_scratchTrees = nullptr;  // what m_scratch was built for
+    int m_scratchCount = 0;
+    int m_scratchStep = 0;
+    float m_scratchRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
