@@ -603,9 +603,11 @@ void border()
                     level.setUp();  // builds the border again
                     game->update(60);
                     game->display();  // ends the title
+                    for (int t = 0; t <= kTitleFade; t += kTick)
+                        game->update(kTick);  // and its fading lines
+                    level.getSetup().setDayCycle(false);  // a fixed sun: day all along
                     return 0;
                 });
-                key(*game, 'd');
                 if (camera == 1 && level.getSquad()) {
                     // Heading h looks along (sin h, cos h): away from the map's centre.
                     const float dx = level.getSquad()->getX() - level.getTerrain().getWidth() / 2;

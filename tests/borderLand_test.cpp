@@ -608,6 +608,57 @@ TEST_F(BorderLandTest, CullingLeavesOutOnlyWhatIsOutOfSight)
     EXPECT_GT(culledAway, 0) << "some tiles are out of sight";
 }
 
+// The ring's closed tree models drawn without their back faces give the picture drawn with every
+// face, whatever culling the caller has set, and the caller's culling is left as it was.
+TEST_F(BorderLandTest, TreesWithoutBackFacesLookTheSameAndLeaveTheCulling)
+{
+    Rows rows = openMap(36, 26, 18, 13);
+    for (int y = 0; y < 26; ++y) {
+        for (int x = 0; x < 36; ++x) {
+            if (x < 3 || y < 2)
+                rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = 'F';
+        }
+    }
+    window(460, 340);
+    play(rows, &testunits::realMeshes(KOBBS_GAME_DIR));
+    cBorderLand& border = level->getBorder();
+    ASSERT_GT(border.getTreeCount(), 0);
+    cCamera& camera = level->getCamera();
+    for (float heading : {30.0f, 250.0f}) {
+        SCOPED_TRACE("heading " + std::to_string(heading));
+        camera.setPosition(18.0f + 16.0f, 13.0f + 10.0f);  // over the lower-left corner
+        camera.m_heading = 0.0f;
+        camera.rotate(heading);
+        camera.m_pitch = -45.0f;
+        camera.m_z = -30.0f;
+        scene();
+        std::vector<testgl::Rgba> drawn[2];
+        for (int skip = 0; skip < 2; ++skip) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(skip == 1 ? GL_FRONT : GL_BACK);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            border.draw(true, skip == 1);
+            glFinish();
+            drawn[skip] = pixels();
+            GLint mode = 0;
+            glGetIntegerv(GL_CULL_FACE_MODE, &mode);
+            EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+            EXPECT_EQ(mode, skip == 1 ? GL_FRONT : GL_BACK);
+        }
+        glDisable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        int differing = 0, trees = 0;
+        for (size_t i = 0; i < drawn[0].size(); ++i) {
+            const testgl::Rgba& a = drawn[0][i];
+            const testgl::Rgba& b = drawn[1][i];
+            differing += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
+            trees += a.g > a.r + 20 && a.g > a.b ? 1 : 0;
+        }
+        EXPECT_GT(trees, 500) << "crowns in view";
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // A left click or a throw at a point beyond the map gives no order and moves no view; the fire
 // of the right button still aims at the pointer; a click on the map works as before.
 TEST_F(BorderLandTest, OrdersOnTheLandBeyondDoNothing)

@@ -181,7 +181,7 @@ void cLevel::render()
             m_enemies->draw(m_view);
     }
     bindGround(true);
-    m_border.draw(m_setup.m_fov);
+    m_border.draw(m_setup.m_fov, m_terrain.getDrawOptions().m_cullBackFaces);
     bindGround(false);
     if (m_squad)
         m_squad->draw();

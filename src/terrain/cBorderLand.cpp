@@ -8,6 +8,7 @@
 
 #include "assets/cMeshCont.h"
 #include "terrain/cTerrain.h"
+#include "terrain/cTreeShape.h"
 #include "terrain/viewVolume.h"
 
 namespace {
@@ -262,6 +263,16 @@ void cBorderLand::build(const cTerrain& terrain, cMeshCont* meshes)
         }
     }
     m_meshes = m_trees.empty() ? nullptr : meshes;
+    static_assert(kTreeKinds == cMeshCont::kTreeKinds, "one pair of flags per tree kind");
+    for (int k = 0; k < kTreeKinds; ++k) {
+        for (int p = 0; p < 2; ++p) {
+            cTreeShape shape;
+            m_closed[k][p] = m_meshes &&
+                             shape.build(p == 0 ? m_meshes->m_tree[k].m_stem
+                                                : m_meshes->m_tree[k].m_top) &&
+                             shape.isClosed();
+        }
+    }
     m_visible.assign(m_tiles.size(), 0);
     m_treeVisible.assign(m_trees.size(), 0);
     m_built = true;
@@ -405,7 +416,7 @@ bool cBorderLand::cDepth::fades(const float lo[3], const float hi[3]) const
     return deepest >= fadeStart;
 }
 
-int cBorderLand::draw(bool cull)
+int cBorderLand::draw(bool cull, bool cullBackFaces)
 {
     if (!m_built)
         return 0;
@@ -424,7 +435,7 @@ int cBorderLand::draw(bool cull)
     depth.fadeStart = farDistance > 0.0f ? kFadeFrom * farDistance : HUGE_VALF;
 
     glPushAttrib(GL_ENABLE_BIT | GL_FOG_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT |
-                 GL_COLOR_BUFFER_BIT);
+                 GL_COLOR_BUFFER_BIT | GL_POLYGON_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glFogi(GL_FOG_MODE, GL_LINEAR);
     glFogf(GL_FOG_START, depth.fadeStart);
@@ -459,7 +470,7 @@ int cBorderLand::draw(bool cull)
     glEnable(GL_LIGHTING);
     const GLboolean textured = glIsEnabled(GL_TEXTURE_2D);
     glDisable(GL_TEXTURE_2D);
-    drawTrees(cull, planes, depth);
+    drawTrees(cull, planes, depth, cullBackFaces);
 
     // Ground, as textured as the caller has it.
     if (textured)
@@ -485,7 +496,8 @@ int cBorderLand::draw(bool cull)
     return drawn;
 }
 
-void cBorderLand::drawTrees(bool cull, const float planes[6][4], const cDepth& depth)
+void cBorderLand::drawTrees(bool cull, const float planes[6][4], const cDepth& depth,
+                            bool cullBackFaces)
 {
     if (!m_meshes)
         return;
@@ -496,22 +508,30 @@ void cBorderLand::drawTrees(bool cull, const float planes[6][4], const cDepth& d
         if (!cull || viewVolume::boxReaches(planes, t.lo, t.hi))
             m_treeVisible[i] = depth.fades(t.lo, t.hi) ? 2 : 1;
     }
+    // Stems, then tops: one material each; closed models without their back faces, which their
+    // front faces always hide.
+    glCullFace(GL_BACK);
     for (int fade = 1; fade <= 2; ++fade) {
         if (fade == 2)
             glEnable(GL_FOG);
-        for (size_t i = 0; i < m_trees.size(); ++i) {
-            if (m_treeVisible[i] != fade)
-                continue;
-            const cTree& t = m_trees[i];
-            cMeshCont::cTreeModel& model = m_meshes->m_tree[t.kind];
-            glPushMatrix();
-            glTranslatef(t.x, t.y, 0.0f);
-            setMaterial(m_trunkColor);
-            model.m_stem.draw(0);
-            setMaterial(m_topColor);
-            model.m_top.draw(0);
-            glPopMatrix();
+        for (int part = 0; part < 2; ++part) {
+            setMaterial(part == 0 ? m_trunkColor : m_topColor);
+            for (size_t i = 0; i < m_trees.size(); ++i) {
+                if (m_treeVisible[i] != fade)
+                    continue;
+                const cTree& t = m_trees[i];
+                if (cullBackFaces && m_closed[t.kind][part])
+                    glEnable(GL_CULL_FACE);
+                else
+                    glDisable(GL_CULL_FACE);
+                cMeshCont::cTreeModel& model = m_meshes->m_tree[t.kind];
+                glPushMatrix();
+                glTranslatef(t.x, t.y, 0.0f);
+                (part == 0 ? model.m_stem : model.m_top).draw(0);
+                glPopMatrix();
+            }
         }
+        glDisable(GL_CULL_FACE);
         glDisable(GL_FOG);
     }
 }

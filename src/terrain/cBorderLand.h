@@ -49,9 +49,10 @@ public:
 
     // Draws the ring and the far land, lit by the current lights, under the current matrices
     // (map coordinates). With cull only the ring's tiles and trees reaching into the view volume
-    // are drawn; the far land is always limited to the view. The caller binds the ground texture; every
-    // other state is left as found. Returns how many ring tiles were drawn.
-    int draw(bool cull);
+    // are drawn; the far land is always limited to the view. With cullBackFaces the closed tree
+    // models skip their back faces (the picture stays the same). The caller binds the ground
+    // texture; every other state is left as found. Returns how many ring tiles were drawn.
+    int draw(bool cull, bool cullBackFaces = true);
 
     bool isBuilt() const { return m_built; }
     // Whether the far land is sea (most edge cells are water).
@@ -106,7 +107,7 @@ private:
     // Draws m_far[0] and m_far[1], the latter fading; with coords the texture coordinates too.
     void drawFarLand(bool coords);
     // The trees in view (all without cull), each from the tree models of the meshes.
-    void drawTrees(bool cull, const float planes[6][4], const cDepth& depth);
+    void drawTrees(bool cull, const float planes[6][4], const cDepth& depth, bool cullBackFaces);
 
     bool m_built = false;
     bool m_sea = false;
@@ -114,6 +115,9 @@ private:
     int m_height = 0;
     std::vector<cTree> m_trees;
     cMeshCont* m_meshes = nullptr;  // the tree models; not owned
+    // Per tree kind, stem and top: a closed model, drawn without its back faces.
+    static constexpr int kTreeKinds = 3;
+    bool m_closed[kTreeKinds][2] = {};
     float m_groundColor[4] = {};
     float m_trunkColor[4] = {};
     float m_topColor[4] = {};
