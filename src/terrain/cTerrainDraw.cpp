@@ -6,6 +6,7 @@
 #include "assets/cMeshCont.h"
 #include "base/mathUtil.h"
 #include "terrain/cTerrain.h"
+#include "terrain/viewVolume.h"
 
 namespace {
 
@@ -39,56 +40,10 @@ int rangeEnd(float v, int n)
     return static_cast<int>(e);
 }
 
-// The six planes (a, b, c, d; inside where a x + b y + c z + d >= 0, normalised) of the view
-// volume of the current projection and model-view matrices.
-void viewPlanes(float planes[6][4])
-{
-    float p[16], m[16], c[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, p);
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    // c = p * m, column-major.
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                sum += p[k * 4 + row] * m[col * 4 + k];
-            c[col * 4 + row] = sum;
-        }
-    auto row = [&c](int r, int k) { return c[k * 4 + r]; };
-    for (int i = 0; i < 6; ++i) {
-        const int axis = i / 2;
-        const float sign = (i % 2 == 0) ? 1.0f : -1.0f;
-        float len = 0.0f;
-        for (int k = 0; k < 4; ++k) {
-            planes[i][k] = row(3, k) + sign * row(axis, k);
-            if (k < 3)
-                len += planes[i][k] * planes[i][k];
-        }
-        len = std::sqrt(len);
-        if (len > 0.0f)
-            for (float& v : planes[i])
-                v /= len;
-    }
-}
-
 bool sphereInView(const float planes[6][4], float x, float y, float z, float radius)
 {
     for (int i = 0; i < 6; ++i) {
         if (planes[i][0] * x + planes[i][1] * y + planes[i][2] * z + planes[i][3] < -radius)
-            return false;
-    }
-    return true;
-}
-
-// Whether any corner of the box lies inside every plane, so that some of it may be in view.
-bool boxInView(const float planes[6][4], const float lo[3], const float hi[3])
-{
-    for (int i = 0; i < 6; ++i) {
-        // The corner farthest along the plane's normal.
-        const float x = planes[i][0] >= 0.0f ? hi[0] : lo[0];
-        const float y = planes[i][1] >= 0.0f ? hi[1] : lo[1];
-        const float z = planes[i][2] >= 0.0f ? hi[2] : lo[2];
-        if (planes[i][0] * x + planes[i][1] * y + planes[i][2] * z + planes[i][3] < 0.0f)
             return false;
     }
     return true;
@@ -174,7 +129,7 @@ int cTerrain::drawGround(const float* rect, bool plain)
     const int tx1 = (rangeEnd(rect[2], m_width) + kGroundTile - 1) / kGroundTile;
     const int ty1 = (rangeEnd(rect[3], m_height) + kGroundTile - 1) / kGroundTile;
     float planes[6][4];
-    viewPlanes(planes);
+    viewVolume::planes(planes);
     int drawn = 0;
     for (int ty = ty0; ty < ty1; ++ty) {
         for (int tx = tx0; tx < tx1; ++tx) {
@@ -183,7 +138,7 @@ int cTerrain::drawGround(const float* rect, bool plain)
             const float hi[3] = {static_cast<float>(std::min(m_width, (tx + 1) * kGroundTile)),
                                  static_cast<float>(std::min(m_height, (ty + 1) * kGroundTile)),
                                  kHighestGround};
-            if (boxInView(planes, lo, hi)) {
+            if (viewVolume::boxReaches(planes, lo, hi)) {
                 glCallList(m_groundList + ty * m_tilesX + tx);
                 ++drawn;
             }
@@ -387,7 +342,7 @@ int cTerrain::drawTrees(const float* rect, const float* light, int step, bool sh
     // Trees the camera cannot see are left out: their bounding spheres lie wholly outside the
     // view volume of the current matrices.
     float planes[6][4];
-    viewPlanes(planes);
+    viewVolume::planes(planes);
     m_visibleTrees.clear();
     for (int i = 0; i < m_treeCount; ++i) {
         const cTreeInstance& t = m_trees[i];
