@@ -415,14 +415,10 @@ TEST_F(TerrainDrawTest, ShadowVolumesOfEveryStepthTree)
     }
 }
 
-TEST_F(TerrainDrawTest, ShadowVolumesFillTheStencilLikeTheLevelDoes)
+// The ground's depth, then the tree shadow volumes counted into the stencil buffer as the level
+// counts them (z-pass: front faces add, back faces take away); colours and depth left unwritten.
+void countTreeVolumes(cTerrain& terrain, const float* rect, const float light[3], int step)
 {
-    build(sparseForest(30), 5);
-    const int n = terrain.getTreeCount();
-    ASSERT_GE(n, 10);
-    const float rect[4] = {0, 0, 30, 30};
-    const float light[3] = {15, 15, 10000};
-    // Ground at the depth far below the trees; z-pass counting of front minus back faces.
     glEnable(GL_DEPTH_TEST);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     terrain.drawGround(nullptr, true);
@@ -432,14 +428,26 @@ TEST_F(TerrainDrawTest, ShadowVolumesFillTheStencilLikeTheLevelDoes)
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-    terrain.drawTrees(rect, light, 3, true);
+    terrain.drawTrees(rect, light, step, true);
     glCullFace(GL_FRONT);
     glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
-    terrain.drawTrees(rect, light, 3, true);
+    terrain.drawTrees(rect, light, step, true);
     glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glDisable(GL_STENCIL_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+TEST_F(TerrainDrawTest, ShadowVolumesFillTheStencilLikeTheLevelDoes)
+{
+    build(sparseForest(30), 5);
+    const int n = terrain.getTreeCount();
+    ASSERT_GE(n, 10);
+    const float rect[4] = {0, 0, 30, 30};
+    const float light[3] = {15, 15, 10000};
+    // Ground at the depth far below the trees.
+    countTreeVolumes(terrain, rect, light, 3);
     for (int i = 0; i < n; ++i) {
         const cTreeInstance& t = terrain.getTrees()[i];
         const int sx = static_cast<int>((t.x + 0.5f) / 30 * testgl::kWidth);
@@ -684,24 +692,7 @@ std::vector<GLubyte> shadowStencil(cTerrain& terrain, const float* rect, const f
     gluLookAt(w / 2, -0.6 * h, 0.9 * h, w / 2, h / 2, 0.0, 0.0, 0.0, 1.0);
     glClearStencil(15);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    terrain.drawGround(nullptr, true);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_STENCIL_TEST);
-    glStencilFunc(GL_ALWAYS, 0, 0);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-    terrain.drawTrees(rect, light, step, true);
-    glCullFace(GL_FRONT);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
-    terrain.drawTrees(rect, light, step, true);
-    glDisable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glDisable(GL_STENCIL_TEST);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    countTreeVolumes(terrain, rect, light, step);
     std::vector<GLubyte> stencil(static_cast<size_t>(testgl::kWidth) * testgl::kHeight);
     std::vector<GLfloat> depth(stencil.size());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
