@@ -364,7 +364,8 @@ void levers(const double ceilings[])
         {"shadows rebuilt", [](Options& o) { o.m_keptShadows = false; }},
         {"shadow caps drawn", [](Options& o) { o.m_shadowSidesOnly = false; }},
         {"shadow floor -2", [](Options& o) { o.m_fittedShadowFloor = false; }},
-        {"all off", [](Options& o) { o = Options{false, false, false, false}; }},
+        {"shade on every tile", [](Options& o) { o.m_shadedTilesOnly = false; }},
+        {"all off", [](Options& o) { o = Options{false, false, false, false, false}; }},
         // Again at the end: the difference to the first row is the drift of the run.
         {"all on again", [](Options&) {}},
     };

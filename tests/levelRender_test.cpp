@@ -297,11 +297,12 @@ TEST_F(LevelRenderTest, DrawingShortcutsKeepThePicture)
         Options options;
     };
     const Case cases[] = {
-        {"back faces drawn", {false, true, true, true}},
-        {"shadows built every frame", {true, false, true, true}},
-        {"shadow caps drawn", {true, true, false, true}},
-        {"shadows down to the deepest floor", {true, true, true, false}},
-        {"no shortcut", {false, false, false, false}},
+        {"back faces drawn", {false, true, true, true, true}},
+        {"shadows built every frame", {true, false, true, true, true}},
+        {"shadow caps drawn", {true, true, false, true, true}},
+        {"shadows down to the deepest floor", {true, true, true, false, true}},
+        {"shadowed ground drawn on every tile", {true, true, true, true, false}},
+        {"no shortcut", {false, false, false, false, false}},
     };
     for (int step : {10, 1}) {
         while (l.getSetup().m_shadowTreeStep > step)

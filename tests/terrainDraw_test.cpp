@@ -585,25 +585,26 @@ namespace {
 
 TEST_F(TerrainDrawTest, GroundTilesUnderTheRectangleAndInViewOnly)
 {
-    // 40 x 40 cells: tiles of 16, the last row and column of tiles 8 cells wide.
-    build(testmaps::uniform(40, 40, '.'));
-    EXPECT_EQ(terrain.drawGround(nullptr, true), 9);
-    const float firstTile[4] = {0.5f, 0.5f, 10.0f, 10.0f};
+    // 40 x 36 cells: tiles of 8, 5 columns and 5 rows, the last row 4 cells high.
+    static_assert(cTerrain::kGroundTile == 8, "the counts below are for tiles of 8 cells");
+    build(testmaps::uniform(40, 36, '.'));
+    EXPECT_EQ(terrain.drawGround(nullptr, true), 25);
+    const float firstTile[4] = {0.5f, 0.5f, 6.0f, 6.0f};
     EXPECT_EQ(terrain.drawGround(firstTile, true), 1);
-    const float middle[4] = {15.5f, 15.5f, 20.0f, 33.0f};
+    const float middle[4] = {7.5f, 7.5f, 10.0f, 17.0f};
     EXPECT_EQ(terrain.drawGround(middle, true), 6);  // columns 0, 1 and rows 0 .. 2
     const float whole[4] = {-1.0f, -1.0f, 41.0f, 41.0f};
-    EXPECT_EQ(terrain.drawGround(whole, true), 9);
+    EXPECT_EQ(terrain.drawGround(whole, true), 25);
 
-    // A view of x 0 .. 15 and y 10 .. 40 only: whatever the rectangle, the tiles it cannot show
+    // A view of x 0 .. 15 and y 6 .. 40 only: whatever the rectangle, the tiles it cannot show
     // are left out.
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, 15, 10, 40, -20, 20);
+    glOrtho(0, 15, 6, 40, -20, 20);
     glMatrixMode(GL_MODELVIEW);
-    EXPECT_EQ(terrain.drawGround(whole, true), 3);
+    EXPECT_EQ(terrain.drawGround(whole, true), 10);  // columns 0, 1 and rows 0 .. 4
     EXPECT_EQ(terrain.drawGround(firstTile, true), 1);
-    EXPECT_EQ(terrain.drawGround(nullptr, true), 9);  // without a rectangle: everything
+    EXPECT_EQ(terrain.drawGround(nullptr, true), 25);  // without a rectangle: everything
 }
 
 // Tiles are compiled one at a time, but the random texture coordinates are still drawn in map
@@ -611,7 +612,7 @@ TEST_F(TerrainDrawTest, GroundTilesUnderTheRectangleAndInViewOnly)
 TEST_F(TerrainDrawTest, TiledGroundDrawsTextureCoordinatesInMapOrder)
 {
     const uint32_t seed = 77;
-    const int w = 20, h = 2;  // two tiles side by side
+    const int w = 20, h = 2;  // three tiles side by side
     build(testmaps::uniform(w, h, '.'), seed);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -856,6 +857,95 @@ TEST_F(TreeShadowTest, FittedFloorsShadeTheSameGround)
     const float low[3] = {16, 12, 1.5f};
     EXPECT_EQ(terrain.shadowFloor(terrain.getTrees()[0], low, true), cTerrain::kShadowFloor);
     EXPECT_EQ(terrain.lowestGround(40, 40, 50, 50), cTerrain::kShadowFloor) << "off the map";
+}
+
+// The shadow pass draws the ground again only on the tiles that a casting tree's volume can
+// reach. Under the shadow stencil, with the trees drawn over it as the level draws them, that
+// gives the very pixels of drawing every tile: for a high sun, a slanting one and one below the
+// crowns, whose rays go up without end.
+TEST_F(TerrainDrawTest, ShadedGroundIsDrawnOnlyWhereVolumesReach)
+{
+    terrain.setMeshes(&testunits::realMeshes(KOBBS_GAME_DIR));
+    // 40 x 28 cells, two copses: one near the lower left corner, one near the upper right.
+    Rows rows = testmaps::uniform(40, 28, '.');
+    for (int y = 2; y <= 6; ++y)
+        for (int x = 1; x <= 6; ++x)
+            rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = 'F';
+    for (int y = 19; y <= 23; ++y)
+        for (int x = 29; x <= 35; ++x)
+            rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = 'F';
+    build(rows, 3);
+    ASSERT_GT(terrain.getTreeCount(), 10);
+    const float whole[4] = {-1, -1, 41, 29};
+    // Volumes built afresh for every draw, so that both pictures count the very same volumes.
+    terrain.setDrawOptions({true, false, true, true, true});
+    // The shadowed ground drawn again in the ground's material, then the trees in theirs.
+    auto shadedPicture = [&](const float light[3], int step, bool onlyShaded, int& tiles) {
+        EXPECT_GT(countShaded(shadowStencil(terrain, whole, light, step)), 300) << light[0];
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_NOTEQUAL, 15, 15);
+        materialColoursOnly();
+        tiles = onlyShaded ? terrain.drawShadedGround(whole, light, step)
+                           : terrain.drawGround(whole, false);
+        glDisable(GL_STENCIL_TEST);
+        terrain.drawTrees(whole, light, step, false);
+        glDisable(GL_LIGHTING);
+        glDepthFunc(GL_LESS);
+        std::vector<GLubyte> rgb(static_cast<size_t>(testgl::kWidth) * testgl::kHeight * 3);
+        glReadPixels(0, 0, testgl::kWidth, testgl::kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        return rgb;
+    };
+    struct Case {
+        float light[3];
+        int step;
+        bool fewer;  // false: a volume reaches without end, every tile is drawn
+    } cases[] = {{{20, 14, 30}, 1, true},  {{-10, 40, 40}, 2, true}, {{-10, 40, 22}, 1, true},
+                 {{60, -6, 35}, 3, true},  {{60, -6, 18}, 1, true},  {{8, 20, 26}, 2, true},
+                 {{20, 14, 1.5f}, 1, false}};
+    for (const Case& c : cases) {
+        int everyTile = 0, shadedTiles = 0;
+        const std::vector<GLubyte> all = shadedPicture(c.light, c.step, false, everyTile);
+        const std::vector<GLubyte> only = shadedPicture(c.light, c.step, true, shadedTiles);
+        EXPECT_TRUE(all == only) << c.light[0];
+        if (c.fewer) {
+            EXPECT_GT(shadedTiles, 0) << c.light[0];
+            EXPECT_LE(2 * shadedTiles, everyTile) << c.light[0];
+        } else {
+            EXPECT_EQ(shadedTiles, everyTile) << c.light[0];
+        }
+    }
+    // With the caps the stencil counts only ground inside a volume, so the ground alone must
+    // match: the sun swept across the sky moves the shadows' edges over the tiles' edges.
+    terrain.setDrawOptions({true, false, false, true, true});
+    for (float x = -30.0f; x <= 70.0f; x += 2.5f) {
+        const float light[3] = {x, 0.3f * x + 4.0f, 24.0f};
+        std::vector<GLubyte> pictures[2];
+        for (bool onlyShaded : {false, true}) {
+            shadowStencil(terrain, whole, light, 1);
+            glDepthFunc(GL_LEQUAL);
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_NOTEQUAL, 15, 15);
+            materialColoursOnly();
+            if (onlyShaded)
+                terrain.drawShadedGround(whole, light, 1);
+            else
+                terrain.drawGround(whole, false);
+            glDisable(GL_STENCIL_TEST);
+            glDisable(GL_LIGHTING);
+            glDepthFunc(GL_LESS);
+            pictures[onlyShaded].resize(static_cast<size_t>(testgl::kWidth) * testgl::kHeight);
+            glReadPixels(0, 0, testgl::kWidth, testgl::kHeight, GL_GREEN, GL_UNSIGNED_BYTE,
+                         pictures[onlyShaded].data());
+        }
+        EXPECT_TRUE(pictures[0] == pictures[1]) << "sun at x " << x;
+    }
+
+    // Switched off, every tile is drawn again.
+    terrain.setDrawOptions({true, true, true, true, false});
+    const float high[3] = {20, 14, 30};
+    EXPECT_EQ(terrain.drawShadedGround(whole, high, 1), terrain.drawGround(whole, false));
+    terrain.setDrawOptions(cTerrain::cDrawOptions{});
 }
 
 // Closed tree models are drawn without their back faces, open ones (the fixture's squares) with

@@ -251,7 +251,7 @@ void cLevel::drawShadowedGround()
     glDisable(GL_LIGHT0);
     glEnable(GL_LIGHT1);
     bindGround(true);
-    m_terrain.drawGround(m_view, false);
+    m_terrain.drawShadedGround(m_view, m_lightPos, step);
     bindGround(false);
 
     glEnable(GL_LIGHT0);

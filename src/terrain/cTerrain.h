@@ -37,7 +37,7 @@ public:
     // campaign's maps have 128 cells a side at most.
     static constexpr int kMaxMapSide = 1024;
     // Cells per side of one ground tile: the ground is drawn a tile at a time, only where seen.
-    static constexpr int kGroundTile = 16;
+    static constexpr int kGroundTile = 8;
     // m_water at a vertex that no water cell touches; anything below kWaterLimit is water.
     static constexpr float kNoWater = 100.0f;
     static constexpr float kWaterLimit = 50.0f;
@@ -62,6 +62,9 @@ public:
         // A tree's volume reaches down only just below the lowest ground it can shade, instead
         // of below the deepest lake bed: what lies under the ground never counts.
         bool m_fittedShadowFloor = true;
+        // The shadowed ground is drawn again only on the ground tiles a casting tree's volume can
+        // reach: nowhere else can the stencil count a shadow.
+        bool m_shadedTilesOnly = true;
     };
     // Shadow volumes reach down to this height at most: below the deepest lake bed (-1), so every
     // piece of ground a tree shades lies inside its volume.
@@ -132,6 +135,11 @@ public:
     // The ground tiles under the rectangle that reach into the view (all tiles without a
     // rectangle); plain skips the material. Returns how many tiles were drawn.
     int drawGround(const float* rect, bool plain);
+    // As drawGround with the material, for the shadowed ground drawn again in the shadow pass:
+    // only the tiles that the volume of a casting tree (every step-th tree of the rectangle by
+    // index) can reach for a light at (x, y, z), or every tile of drawGround when one of them
+    // could reach without end. Returns how many tiles were drawn.
+    int drawShadedGround(const float* rect, const float light[3], int step);
     // Trees inside the rectangle that reach into the view (all without one). In shadow-volume
     // mode every step-th tree of the rectangle by array index, seen or not, casts its stem's and
     // top's volumes from the light position (x, y, z). Returns how many trees were drawn or cast.
@@ -145,6 +153,11 @@ public:
     // The height a tree's shadow volume reaches down to for a light at (x, y, z): kShadowFloor,
     // or, fitted, just below the lowest ground the volume can reach.
     float shadowFloor(const cTreeInstance& tree, const float light[3], bool fitted) const;
+    // The box (lo, hi in x and y) that holds a tree's shadow volume for a light at (x, y, z),
+    // down to kShadowFloor; false when the volume reaches without end (a part of the tree at or
+    // above the light) or the kind is unknown.
+    bool shadowReach(const cTreeInstance& tree, const float light[3], float lo[2],
+                     float hi[2]) const;
     // The lowest ground height of the vertices in the box (xmin, ymin, xmax, ymax), clamped to
     // the map; kShadowFloor when the box misses the map.
     float lowestGround(float x0, float y0, float x1, float y1) const;
@@ -181,6 +194,12 @@ private:
     bool placeTrees();
     void buildGroundList();
     void releaseGroundList();
+    // The ground tiles under rect in view, and among them only those marked in only (one entry per
+    // tile, row-major) when it is given.
+    int drawTiles(const float* rect, bool plain, const char* only);
+    // Marks in m_shadedTiles the tiles the casting trees' volumes can reach; false when one of
+    // them reaches without end.
+    bool markShadedTiles(const float* rect, const float light[3], int step);
     // Index of the cell under (x, y), or -1 outside the map; 0 counts as outside. The queries
     // are inline: every unit asks them on every tick.
     int cellIndex(float x, float y) const
@@ -262,6 +281,7 @@ private:
     };
     cShapeSource m_shapesFrom[kTreeKinds][2];  // the mesh faces the shapes were made from
     std::vector<int> m_visibleTrees;  // scratch of drawTrees
+    std::vector<char> m_shadedTiles;  // scratch of drawShadedGround: one entry per ground tile
     cTreeShadows m_shadows;
     bool m_showWater = true;
     std::string m_error;

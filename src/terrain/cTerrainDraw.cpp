@@ -113,6 +113,11 @@ void cTerrain::releaseGroundList()
 
 int cTerrain::drawGround(const float* rect, bool plain)
 {
+    return drawTiles(rect, plain, nullptr);
+}
+
+int cTerrain::drawTiles(const float* rect, bool plain, const char* only)
+{
     if (!m_types || m_groundList == 0)
         return 0;
     if (!plain)
@@ -133,6 +138,8 @@ int cTerrain::drawGround(const float* rect, bool plain)
     int drawn = 0;
     for (int ty = ty0; ty < ty1; ++ty) {
         for (int tx = tx0; tx < tx1; ++tx) {
+            if (only && !only[ty * m_tilesX + tx])
+                continue;
             const float lo[3] = {static_cast<float>(tx * kGroundTile),
                                  static_cast<float>(ty * kGroundTile), kLowestGround};
             const float hi[3] = {static_cast<float>(std::min(m_width, (tx + 1) * kGroundTile)),
@@ -211,22 +218,24 @@ float cTerrain::lowestGround(float x0, float y0, float x1, float y1) const
     return lowest;
 }
 
-float cTerrain::shadowFloor(const cTreeInstance& tree, const float light[3], bool fitted) const
+bool cTerrain::shadowReach(const cTreeInstance& tree, const float light[3], float lo[2],
+                           float hi[2]) const
 {
-    if (!fitted || tree.kind < 0 || tree.kind >= kTreeKinds)
-        return kShadowFloor;
-    // The ground the volume can reach lies under the tree's box and under that box's shadow on
-    // the lowest floor; a corner the light does not shine down past could reach anywhere.
+    if (tree.kind < 0 || tree.kind >= kTreeKinds)
+        return false;
+    // The volume lies under the tree's box and under that box's shadow on the lowest floor; a
+    // corner the light does not shine down past could reach anywhere.
     const cTreeBounds& b = m_treeBounds[tree.kind];
     constexpr float kLongest = 1e4f;  // as the volume pushes a corner: beyond is infinity
-    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    lo[0] = lo[1] = 1e30f;
+    hi[0] = hi[1] = -1e30f;
     for (int c = 0; c < 8; ++c) {
         const float p[3] = {tree.x + ((c & 1) ? b.hi[0] : b.lo[0]),
                             tree.y + ((c & 2) ? b.hi[1] : b.lo[1]), (c & 4) ? b.hi[2] : b.lo[2]};
         const float down = p[2] - light[2];
         const float floor = kShadowFloor - light[2];
         if (!(down < 0.0f && floor > kLongest * down))
-            return kShadowFloor;
+            return false;
         const float s = floor / down;
         const float q[2] = {light[0] + (p[0] - light[0]) * s, light[1] + (p[1] - light[1]) * s};
         for (int a = 0; a < 2; ++a) {
@@ -234,7 +243,53 @@ float cTerrain::shadowFloor(const cTreeInstance& tree, const float light[3], boo
             hi[a] = std::max({hi[a], p[a], q[a]});
         }
     }
+    return true;
+}
+
+float cTerrain::shadowFloor(const cTreeInstance& tree, const float light[3], bool fitted) const
+{
+    float lo[2], hi[2];
+    if (!fitted || !shadowReach(tree, light, lo, hi))
+        return kShadowFloor;
     return std::max(kShadowFloor, lowestGround(lo[0], lo[1], hi[0], hi[1]) - kShadowFloorMargin);
+}
+
+bool cTerrain::markShadedTiles(const float* rect, const float light[3], int step)
+{
+    if (m_treeBoundsMeshes != m_meshes)
+        measureTreeModels();
+    m_shadedTiles.assign(static_cast<size_t>(m_tilesX) * m_tilesY, 0);
+    // A little beyond each box: a volume ending on a tile's edge still marks both tiles.
+    constexpr float kMargin = 0.01f;
+    const float side = static_cast<float>(kGroundTile);
+    for (int i = 0; i < m_treeCount; i += step) {
+        const cTreeInstance& t = m_trees[i];
+        if (!(rect[0] <= t.x && t.x <= rect[2] && rect[1] <= t.y && t.y <= rect[3]))
+            continue;
+        float lo[2], hi[2];
+        if (!shadowReach(t, light, lo, hi))
+            return false;
+        const int x0 = std::max(0, static_cast<int>(std::floor((lo[0] - kMargin) / side)));
+        const int y0 = std::max(0, static_cast<int>(std::floor((lo[1] - kMargin) / side)));
+        const int x1 = std::min(m_tilesX - 1, static_cast<int>(std::floor((hi[0] + kMargin) / side)));
+        const int y1 = std::min(m_tilesY - 1, static_cast<int>(std::floor((hi[1] + kMargin) / side)));
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                m_shadedTiles[static_cast<size_t>(y) * m_tilesX + x] = 1;
+    }
+    return true;
+}
+
+int cTerrain::drawShadedGround(const float* rect, const float light[3], int step)
+{
+    if (!m_types || m_groundList == 0)
+        return 0;
+    if (!rect || !light || !m_options.m_shadedTilesOnly || !m_trees || !m_meshes)
+        return drawGround(rect, false);
+    // A step below 1 would divide by zero; it means every tree.
+    if (!markShadedTiles(rect, light, std::max(1, step)))
+        return drawGround(rect, false);
+    return drawTiles(rect, false, m_shadedTiles.data());
 }
 
 bool cTerrain::prepareTreeShapes()
