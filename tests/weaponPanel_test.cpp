@@ -306,3 +306,51 @@ TEST_F(Panel, FrameOnThreeSidesGreyOrRedAndTheNameInBlack)
 }
 
 }  // namespace
+
+// Glyphs drawn from their lists land on the very pixels glutBitmapCharacter gives them, in both
+// fonts, at odd places and after the lists are made again; the list base is left as it was.
+TEST_F(Panel, KeptGlyphsDrawLikeBitmapCharacters)
+{
+    const int w = testgl::kWidth, h = testgl::kHeight;
+    auto picture = [&] {
+        std::vector<Rgb> out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                out.push_back(at(x, y));
+        return out;
+    };
+    struct Case {
+        void* font;
+        const char* text;
+        int x, y;
+    } cases[] = {{GLUT_BITMAP_HELVETICA_18, " 7", 27, 53},
+                 {GLUT_BITMAP_HELVETICA_18, "99", 72, 52},
+                 {GLUT_BITMAP_TIMES_ROMAN_24, "Nell", 6, 131},
+                 {GLUT_BITMAP_TIMES_ROMAN_24, "Quin gy", 11, 230},
+                 {GLUT_BITMAP_HELVETICA_18, "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKL", 1, 20},
+                 {GLUT_BITMAP_HELVETICA_18, "MNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", 3, 80}};
+    cBitmapText helvetica(GLUT_BITMAP_HELVETICA_18), times(GLUT_BITMAP_TIMES_ROMAN_24);
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            clear();
+            glColor3ub(184, 255, 159);
+            glRasterPos2i(c.x, c.y);
+            for (const char* t = c.text; *t; ++t)
+                glutBitmapCharacter(c.font, static_cast<unsigned char>(*t));
+            const std::vector<Rgb> expected = picture();
+            EXPECT_TRUE(contains(expected, Rgb{184, 255, 159}));
+            clear();
+            glColor3ub(184, 255, 159);
+            glListBase(1234);
+            (c.font == GLUT_BITMAP_HELVETICA_18 ? helvetica : times).draw(c.text, c.x, c.y);
+            GLint base = 0;
+            glGetIntegerv(GL_LIST_BASE, &base);
+            EXPECT_EQ(base, 1234);
+            glListBase(0);
+            EXPECT_TRUE(picture() == expected) << "round " << round;
+        }
+        helvetica.release();
+        times.release();
+    }
+}

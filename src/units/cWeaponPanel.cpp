@@ -66,22 +66,15 @@ void drawIcon(const cImage& icon, int x, int y)
     glDrawPixels(icon.getWidth(), icon.getHeight(), GL_RGBA, GL_UNSIGNED_BYTE, icon.getData());
 }
 
-void drawText(const char* text, int x, int y, void* font)
-{
-    glRasterPos2i(x, y);
-    for (const char* c = text; *c; ++c)
-        glutBitmapCharacter(font, static_cast<unsigned char>(*c));
-}
-
 // A stock with its black shadow one pixel right of and below it.
-void drawCount(int count, int x, int y, const Rgb& c)
+void drawCount(cBitmapText& font, int count, int x, int y, const Rgb& c)
 {
     char text[8];
     std::snprintf(text, sizeof text, "%2d", std::clamp(count, 0, kMaxCount));
     color(kBlack); // the raster colour is taken when the position is set
-    drawText(text, x + 1, y + 1, GLUT_BITMAP_HELVETICA_18);
+    font.draw(text, x + 1, y + 1);
     color(c);
-    drawText(text, x, y, GLUT_BITMAP_HELVETICA_18);
+    font.draw(text, x, y);
 }
 
 }  // namespace
@@ -108,6 +101,8 @@ void cWeaponPanel::freeIcons()
 {
     m_grenadeIcon.clear();
     m_rocketIcon.clear();
+    m_countText.release();
+    m_nameText.release();
 }
 
 void cWeaponPanel::drawWeapons(int y, int, int grenades, int rockets, bool rocketSelected)
@@ -139,8 +134,8 @@ void cWeaponPanel::drawWeapons(int y, int, int grenades, int rockets, bool rocke
     drawIcon(m_grenadeIcon, x0 + 8, y + 48);
     drawIcon(m_rocketIcon, x0 + 54, y + 49);
 
-    drawCount(grenades, x0 + 26, y + 42, rocketSelected ? kCountDim : kWhite);
-    drawCount(rockets, x0 + 72, y + 42, rocketSelected ? kWhite : kCountDim);
+    drawCount(m_countText, grenades, x0 + 26, y + 42, rocketSelected ? kCountDim : kWhite);
+    drawCount(m_countText, rockets, x0 + 72, y + 42, rocketSelected ? kWhite : kCountDim);
 }
 
 void cWeaponPanel::drawMemberPanel(int y, const char* name, float health, bool highlight)
@@ -185,7 +180,7 @@ void cWeaponPanel::drawMemberPanel(int y, const char* name, float health, bool h
 
     if (name) {
         color(kBlack);
-        drawText(name, 6, y + 30, GLUT_BITMAP_TIMES_ROMAN_24);
+        m_nameText.draw(name, 6, y + 30);
     }
 }
 

@@ -1,7 +1,10 @@
 // cWeaponPanel.h -- the weapon box (grenade and rocket buttons with stocks) and soldier panels
 #pragma once
 
+#include <GL/freeglut.h>
+
 #include "base/cImage.h"
+#include "frontend/cBitmapText.h"
 
 // Draws in window pixels with the origin at the top left and y down.
 class cWeaponPanel {
@@ -21,6 +24,7 @@ public:
 
     // Reads the two icons from "graphics"; a missing icon stays empty and draws nothing.
     void loadIcons();
+    // Frees the icons and the texts' glyph lists.
     void freeIcons();
     // The weapon box with its top at y; counts are shown clamped to 0..99.
     void drawWeapons(int y, int unused, int grenades, int rockets, bool rocketSelected);
@@ -35,4 +39,6 @@ public:
 private:
     cImage m_grenadeIcon;
     cImage m_rocketIcon;
+    cBitmapText m_countText{GLUT_BITMAP_HELVETICA_18};
+    cBitmapText m_nameText{GLUT_BITMAP_TIMES_ROMAN_24};
 };
