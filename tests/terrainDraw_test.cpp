@@ -879,22 +879,30 @@ TEST_F(TerrainDrawTest, ShadedGroundIsDrawnOnlyWhereVolumesReach)
     const float whole[4] = {-1, -1, 41, 29};
     // Volumes built afresh for every draw, so that both pictures count the very same volumes.
     terrain.setDrawOptions({true, false, true, true, true});
-    // The shadowed ground drawn again in the ground's material, then the trees in theirs.
-    auto shadedPicture = [&](const float light[3], int step, bool onlyShaded, int& tiles) {
-        EXPECT_GT(countShaded(shadowStencil(terrain, whole, light, step)), 300) << light[0];
+    // The shadowed ground drawn again in the ground's material (then, withTrees, the trees in
+    // theirs); also how many tiles were drawn and how many ground pixels the stencil shades.
+    struct Picture {
+        std::vector<GLubyte> rgb;
+        int tiles, shaded;
+    };
+    auto shadedPicture = [&](const float light[3], int step, bool onlyShaded, bool withTrees) {
+        Picture out;
+        out.shaded = countShaded(shadowStencil(terrain, whole, light, step));
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_STENCIL_TEST);
         glStencilFunc(GL_NOTEQUAL, 15, 15);
         materialColoursOnly();
-        tiles = onlyShaded ? terrain.drawShadedGround(whole, light, step)
-                           : terrain.drawGround(whole, false);
+        out.tiles = onlyShaded ? terrain.drawShadedGround(whole, light, step)
+                               : terrain.drawGround(whole, false);
         glDisable(GL_STENCIL_TEST);
-        terrain.drawTrees(whole, light, step, false);
+        if (withTrees)
+            terrain.drawTrees(whole, light, step, false);
         glDisable(GL_LIGHTING);
         glDepthFunc(GL_LESS);
-        std::vector<GLubyte> rgb(static_cast<size_t>(testgl::kWidth) * testgl::kHeight * 3);
-        glReadPixels(0, 0, testgl::kWidth, testgl::kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        return rgb;
+        out.rgb.resize(static_cast<size_t>(testgl::kWidth) * testgl::kHeight * 3);
+        glReadPixels(0, 0, testgl::kWidth, testgl::kHeight, GL_RGB, GL_UNSIGNED_BYTE,
+                     out.rgb.data());
+        return out;
     };
     struct Case {
         float light[3];
@@ -904,15 +912,15 @@ TEST_F(TerrainDrawTest, ShadedGroundIsDrawnOnlyWhereVolumesReach)
                  {{60, -6, 35}, 3, true},  {{60, -6, 18}, 1, true},  {{8, 20, 26}, 2, true},
                  {{20, 14, 1.5f}, 1, false}};
     for (const Case& c : cases) {
-        int everyTile = 0, shadedTiles = 0;
-        const std::vector<GLubyte> all = shadedPicture(c.light, c.step, false, everyTile);
-        const std::vector<GLubyte> only = shadedPicture(c.light, c.step, true, shadedTiles);
-        EXPECT_TRUE(all == only) << c.light[0];
+        const Picture all = shadedPicture(c.light, c.step, false, true);
+        const Picture only = shadedPicture(c.light, c.step, true, true);
+        EXPECT_GT(all.shaded, 300) << c.light[0];
+        EXPECT_TRUE(all.rgb == only.rgb) << c.light[0];
         if (c.fewer) {
-            EXPECT_GT(shadedTiles, 0) << c.light[0];
-            EXPECT_LE(2 * shadedTiles, everyTile) << c.light[0];
+            EXPECT_GT(only.tiles, 0) << c.light[0];
+            EXPECT_LE(2 * only.tiles, all.tiles) << c.light[0];
         } else {
-            EXPECT_EQ(shadedTiles, everyTile) << c.light[0];
+            EXPECT_EQ(only.tiles, all.tiles) << c.light[0];
         }
     }
     // With the caps the stencil counts only ground inside a volume, so the ground alone must
@@ -920,25 +928,9 @@ TEST_F(TerrainDrawTest, ShadedGroundIsDrawnOnlyWhereVolumesReach)
     terrain.setDrawOptions({true, false, false, true, true});
     for (float x = -30.0f; x <= 70.0f; x += 2.5f) {
         const float light[3] = {x, 0.3f * x + 4.0f, 24.0f};
-        std::vector<GLubyte> pictures[2];
-        for (bool onlyShaded : {false, true}) {
-            shadowStencil(terrain, whole, light, 1);
-            glDepthFunc(GL_LEQUAL);
-            glEnable(GL_STENCIL_TEST);
-            glStencilFunc(GL_NOTEQUAL, 15, 15);
-            materialColoursOnly();
-            if (onlyShaded)
-                terrain.drawShadedGround(whole, light, 1);
-            else
-                terrain.drawGround(whole, false);
-            glDisable(GL_STENCIL_TEST);
-            glDisable(GL_LIGHTING);
-            glDepthFunc(GL_LESS);
-            pictures[onlyShaded].resize(static_cast<size_t>(testgl::kWidth) * testgl::kHeight);
-            glReadPixels(0, 0, testgl::kWidth, testgl::kHeight, GL_GREEN, GL_UNSIGNED_BYTE,
-                         pictures[onlyShaded].data());
-        }
-        EXPECT_TRUE(pictures[0] == pictures[1]) << "sun at x " << x;
+        EXPECT_TRUE(shadedPicture(light, 1, false, false).rgb ==
+                    shadedPicture(light, 1, true, false).rgb)
+            << "sun at x " << x;
     }
 
     // Switched off, every tile is drawn again.
